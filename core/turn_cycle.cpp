@@ -1,0 +1,99 @@
+// One press on the field, in the order the game has always run it:
+// ignore what cannot be played, open the turn's log record, grow the Area,
+// rebuild the candidates, place the dot with its captures, then let the
+// computer reply or announce the end, and finally recount and update texts.
+#include "core/turn_cycle.h"
+
+#include "capture/capture.h"
+#include "capture/chains.h"
+#include "computer/candidates.h"
+#include "computer/computer_move.h"
+#include "core/texts.h"
+#include "view/field.h"
+
+namespace kn {
+
+void PlaceDot(GameState& s, Canvas& canvas, int p, int c, int r) {
+    s.LastPlayer = static_cast<std::uint8_t>(p);
+    canvas.SetPenWidth(1);
+    DrawDot(s, canvas, p, c, r);
+    s.Board[c][r] = static_cast<std::uint8_t>(p);
+    s.MoveLogX[s.HistoryCount][p] = static_cast<std::uint8_t>(c);
+    s.MoveLogY[s.HistoryCount][p] = static_cast<std::uint8_t>(r);
+    if (JoinDot(s, c, r, p)) CaptureAround(s, canvas, c, r, p, true);
+}
+
+namespace {
+
+void ClearRecord(GameState& s, int t) {
+    for (int p = 1; p <= 2; ++p) {
+        s.MoveLogX[t][p] = 0;
+        s.MoveLogY[t][p] = 0;
+    }
+    s.MoveLogFirst[t] = 0;
+}
+
+// Appends a record, or cuts off the turns that were stepped back over; the
+// opened record is always empty.
+void OpenTurnRecord(GameState& s) {
+    if (s.LastWasTurn == 1) {
+        ++s.HistoryCount;
+        s.HistoryPos = s.HistoryCount;
+    } else {
+        ++s.HistoryPos;
+        for (int t = s.HistoryPos; t <= s.HistoryCount; ++t) ClearRecord(s, t);
+        s.HistoryCount = s.HistoryPos;
+    }
+    ClearRecord(s, s.HistoryCount);
+}
+
+}  // namespace
+
+void FormMouseDown(GameState& s, Host& host, MouseButton button, int x, int y) {
+    // 1-4: ignored presses.
+    if (s.ComputerBusy == 1) return;
+    const int c = PixelToGrid(s, x);
+    const int r = PixelToGrid(s, y);
+    if (!OnField(s, c, r)) return;
+    if (s.Board[c][r] != CellEmpty) return;
+    // Every turn places one dot on a free crossing, so the log cannot fill
+    // before the board does; the guard only protects a damaged state.
+    if (s.HistoryCount >= kMaxTurns && s.LastWasTurn == 1) return;
+
+    const bool versusComputer = host.Checked(MenuItem::ProtKomp);
+    const bool editing = host.Checked(MenuItem::Redaktor);
+
+    // 5-9: open the record, note the press, grow the Area, rebuild candidates.
+    OpenTurnRecord(s);
+    s.PlacedCol = static_cast<std::uint8_t>(c);
+    s.PlacedRow = static_cast<std::uint8_t>(r);
+    if (editing) s.CurrentPlayer = button == MouseButton::Left ? 1 : 2;
+    GrowArea(s, c, r);
+    RebuildCandidates(s);
+
+    // 10-11: the human's dot.
+    PlaceDot(s, host.FieldCanvas(), s.CurrentPlayer, c, r);
+    const std::uint8_t opponent = Opponent(s.CurrentPlayer);
+    MarkCandidatesAround(s, c, r);
+
+    // 12: the end, or the computer's reply.
+    bool gameOverShown = false;
+    if (BoardFull(s)) {
+        host.ShowMessage(text::kGameOver);
+        gameOverShown = true;
+    } else if (versusComputer) {
+        ChooseComputerDot(s, host);
+    }
+
+    // 13: closing steps.
+    CountCaptured(s, s.AreaLeft, s.AreaTop, s.AreaRight, s.AreaBottom);
+    host.SetPanelText(1, text::ScoreText(s.CapturedRed, s.CapturedGreen));
+    if (!versusComputer && !editing) s.CurrentPlayer = opponent;
+    s.LastWasTurn = 1;
+    if (!editing) host.SetPanelText(0, text::TurnText(s.CurrentPlayer));
+    if (BoardFull(s) && !gameOverShown) host.ShowMessage(text::kGameOver);
+    host.SetProgress(0);
+    s.ComputerBusy = 0;
+}
+
+}  // namespace kn

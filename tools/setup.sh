@@ -1,0 +1,18 @@
+#!/bin/sh
+# Installs the Debian packages Krannovelt builds with, when any is missing.
+# Fast when everything is already there. Run as root on Debian 12.
+set -e
+PACKAGES="g++ make cmake pkg-config qt6-base-dev qt6-translations-l10n fonts-dejavu-core \
+libgtest-dev libbenchmark-dev clang libclang-rt-14-dev"
+missing=""
+for p in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  echo "Installing:$missing"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get install -y --no-install-recommends $missing || {
+    apt-get update
+    apt-get install -y --no-install-recommends $missing
+  }
+fi

@@ -1,0 +1,56 @@
+#include "view/redraw.h"
+
+#include "capture/capture.h"
+#include "capture/chains.h"
+#include "view/field.h"
+
+namespace kn {
+
+namespace {
+
+void ReplayDot(GameState& s, Canvas& canvas, int t, int side) {
+    const int c = s.MoveLogX[t][side];
+    const int r = s.MoveLogY[t][side];
+    if (c == 0) return;
+    // The log is checked when it is read from a file; a slot off the field
+    // can only come from a damaged state and is skipped rather than indexed.
+    if (!OnField(s, c, r)) return;
+    canvas.SetPenColor(SideColor(side));
+    canvas.SetBrushColor(SideColor(side));
+    s.Board[c][r] = static_cast<std::uint8_t>(side);
+    const int x = c * s.CellStep + 3, y = r * s.CellStep + 3;
+    canvas.Ellipse(x - s.DotSize, y - s.DotSize, x + s.DotSize, y + s.DotSize);
+    GrowArea(s, c, r);
+    if (JoinDot(s, c, r, side)) CaptureAround(s, canvas, c, r, side, true);
+}
+
+}  // namespace
+
+void RedrawAll(GameState& s, Host& host) {
+    DrawField(s, host, true);
+    s.NextChain = 1;
+    for (int c = 1; c <= s.FieldCols; ++c) {
+        for (int r = 1; r <= s.FieldRows; ++r) {
+            s.Board[c][r] = CellEmpty;
+            s.Chains[c][r][1] = 0;
+            s.Chains[c][r][2] = 0;
+        }
+    }
+    s.DotsMinCol = s.FieldCols;
+    s.DotsMinRow = s.FieldRows;
+    s.DotsMaxCol = 1;
+    s.DotsMaxRow = 1;
+
+    Canvas& canvas = host.FieldCanvas();
+    const int last = s.HistoryPos < kLogSize ? s.HistoryPos : kMaxTurns;
+    for (int t = 1; t <= last; ++t) {
+        // Each turn replays in the order it was played: Red first unless
+        // the turn records that Green's dot came first.
+        const int first = s.MoveLogFirst[t] == 2 ? 2 : 1;
+        ReplayDot(s, canvas, t, first);
+        ReplayDot(s, canvas, t, 3 - first);
+    }
+    CountCaptured(s, 1, 1, s.FieldCols, s.FieldRows);
+}
+
+}  // namespace kn
