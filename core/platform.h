@@ -44,7 +44,10 @@ public:
     virtual ~Canvas() = default;
 
     void SetPenColor(Color c) { penColor_ = c; }
-    void SetPenWidth(int w) { penWidth_ = w; }
+    void SetPenWidth(int w) {
+        penWidth_ = w;
+        PenWidthChanged(w);
+    }
     // Setting a colour on a clear brush makes it solid again.
     void SetBrushColor(Color c) { brushColor_ = c; brushStyle_ = BrushStyle::Solid; }
     void SetBrushStyle(BrushStyle s) { brushStyle_ = s; }
@@ -66,6 +69,9 @@ public:
 
 protected:
     virtual void DrawLine(int x1, int y1, int x2, int y2) = 0;
+    // Lets a surface follow the drawing's structure (outlines are drawn
+    // with a pen of width 3).
+    virtual void PenWidthChanged(int) {}
 
 private:
     Color penColor_ = clBlack;

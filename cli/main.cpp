@@ -1,0 +1,197 @@
+// krannovelt-cli: the game's turn cycle and loader without a window, for
+// scripting, analysis and benchmarks.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/outline_recorder.h"
+#include "core/game_state.h"
+#include "core/main_window.h"
+#include "core/menu_commands.h"
+#include "core/platform.h"
+#include "core/texts.h"
+#include "core/turn_cycle.h"
+#include "history/saved_game.h"
+#include "view/field.h"
+
+namespace {
+
+using namespace kn;
+
+constexpr const char* kUsage =
+    "Usage:\n"
+    "  krannovelt-cli play [--size N] [--level 2|3] [--fast] [--human red|green] [--save FILE] MOVE...\n"
+    "      Plays a new game on an N x N field (default 15, 10..63) against the computer at the\n"
+    "      given level (default 2). --fast ticks the best-speed switch; --human green lets the\n"
+    "      human play Green, so the computer plays Red. Each MOVE is C,R (column, row, from 1):\n"
+    "      one press on that crossing. Prints one line per press, then the board, the score and\n"
+    "      the outline of every capture. --save FILE also writes the game to FILE.\n"
+    "  krannovelt-cli replay FILE\n"
+    "      Loads a saved game and prints its board, score and captures.\n"
+    "  krannovelt-cli --help\n";
+
+// The window's host without a window: texts and menu states in memory,
+// dialogs answered by the tool.
+class CliHost final : public BasicHost {
+public:
+    std::optional<std::string> openName, saveName;
+    std::vector<std::string> messages;
+
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    bool Confirm(const std::string&) override { return true; }
+    std::optional<std::string> AskSaveFileName() override { return saveName; }
+    std::optional<std::string> AskOpenFileName() override { return openName; }
+};
+
+int Fail(const std::string& message) {
+    std::cerr << "error: " << message << "\n";
+    return 2;
+}
+
+bool ParseNumber(const char* text, int& out) {
+    if (*text == 0 || std::strlen(text) > 4) return false;
+    int v = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        v = v * 10 + (*p - '0');
+    }
+    out = v;
+    return true;
+}
+
+bool ParseMove(const std::string& text, int& c, int& r) {
+    const auto comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    return ParseNumber(text.substr(0, comma).c_str(), c) && ParseNumber(text.substr(comma + 1).c_str(), r);
+}
+
+void PrintPosition(const GameState& s, const std::vector<cli::CaptureOutline>& outlines) {
+    std::printf("board\n");
+    for (int r = 1; r <= s.FieldRows; ++r) {
+        std::string row;
+        for (int c = 1; c <= s.FieldCols; ++c) row += static_cast<char>('0' + s.Board[c][r]);
+        std::printf("%s\n", row.c_str());
+    }
+    std::printf("score %d:%d\n", s.CapturedRed, s.CapturedGreen);
+    for (const auto& o : outlines) {
+        std::printf("capture %d:", o.side);
+        for (const auto& [c, r] : o.crossings) std::printf(" %d,%d", c, r);
+        std::printf("\n");
+    }
+}
+
+int Play(int argc, char** argv) {
+    int size = 15, level = 2;
+    bool fast = false, humanGreen = false;
+    std::optional<std::string> saveFile;
+    std::vector<std::string> moves;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) return nullptr;
+            (void)name;
+            return argv[++i];
+        };
+        if (a == "--size") {
+            const char* v = value("--size");
+            if (!v || !ParseNumber(v, size) || size < kMinField || size > kMaxField)
+                return Fail("--size needs a number from 10 to 63");
+        } else if (a == "--level") {
+            const char* v = value("--level");
+            if (!v || !ParseNumber(v, level) || (level != 2 && level != 3)) return Fail("--level needs 2 or 3");
+        } else if (a == "--fast") {
+            fast = true;
+        } else if (a == "--human") {
+            const char* v = value("--human");
+            if (!v || (std::strcmp(v, "red") != 0 && std::strcmp(v, "green") != 0))
+                return Fail("--human needs red or green");
+            humanGreen = std::strcmp(v, "green") == 0;
+        } else if (a == "--save") {
+            const char* v = value("--save");
+            if (!v) return Fail("--save needs a file name");
+            saveFile = v;
+        } else if (!a.empty() && a[0] == '-') {
+            return Fail("unknown option " + a + " (see --help)");
+        } else {
+            moves.push_back(a);
+        }
+    }
+
+    auto s = std::make_unique<GameState>();
+    CliHost host;
+    cli::OutlineRecorder recorder(*s);
+    host.UseCanvas(recorder);
+    FormCreate(*s, host);
+    FormPaint(*s, host);
+    s->FieldCols = s->FieldRows = static_cast<std::uint8_t>(size);
+    DrawField(*s, host, false);
+    if (level == 3) Na3Click(*s, host);
+    if (fast) BistrClick(*s, host);
+    if (humanGreen) s->CurrentPlayer = 2;
+    recorder.outlines.clear();
+
+    for (const auto& m : moves) {
+        int c = 0, r = 0;
+        const int turn = s->HistoryCount + 1;
+        if (!ParseMove(m, c, r)) return Fail("bad move " + m + " (expected C,R)");
+        if (!OnField(*s, c, r) || s->Board[c][r] != CellEmpty)
+            return Fail("illegal move " + std::to_string(c) + "," + std::to_string(r) + " at turn " +
+                        std::to_string(turn));
+        const int human = s->CurrentPlayer;
+        FormMouseDown(*s, host, MouseButton::Left, CrossingPixel(*s, c), CrossingPixel(*s, r));
+        const int t = s->HistoryCount;
+        const int computer = 3 - human;
+        std::string reply = "-";
+        if (s->MoveLogX[t][computer] != 0)
+            reply = std::to_string(s->MoveLogX[t][computer]) + "," + std::to_string(s->MoveLogY[t][computer]);
+        std::printf("turn %d: human %d,%d computer %s score %d:%d\n", t, c, r, reply.c_str(), s->CapturedRed,
+                    s->CapturedGreen);
+    }
+    PrintPosition(*s, recorder.outlines);
+
+    if (saveFile) {
+        host.saveName = *saveFile;
+        host.messages.clear();
+        SaveGClick(*s, host);
+        if (!host.messages.empty()) return Fail(host.messages.back());
+    }
+    return 0;
+}
+
+int Replay(int argc, char** argv) {
+    if (argc != 1) return Fail("replay needs exactly one file name (see --help)");
+    auto s = std::make_unique<GameState>();
+    CliHost host;
+    cli::OutlineRecorder recorder(*s);
+    host.UseCanvas(recorder);
+    FormCreate(*s, host);
+    FormPaint(*s, host);
+    recorder.outlines.clear();
+    host.openName = argv[0];
+    LoadGClick(*s, host);
+    if (!host.messages.empty()) return Fail("bad file");
+    PrintPosition(*s, recorder.outlines);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const std::string command = argv[1];
+    if (command == "--help" || command == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (command == "play") return Play(argc - 2, argv + 2);
+    if (command == "replay") return Replay(argc - 2, argv + 2);
+    std::cerr << "error: unknown command " << command << "\n" << kUsage;
+    return 2;
+}
