@@ -29,4 +29,68 @@ inline std::string ScoreText(int capturedRed, int capturedGreen) {
     return std::to_string(capturedRed) + ":" + std::to_string(capturedGreen);
 }
 
+// The main window's menu ("&" marks the underlined access letter).
+inline constexpr const char* kMenuFailes = "&Файл";
+inline constexpr const char* kMenuSaveG = "Сохранить";
+inline constexpr const char* kMenuLoadG = "Загрузить";
+inline constexpr const char* kMenuServis = "&Сервис";
+inline constexpr const char* kMenuNewG = "Новая игра";
+inline constexpr const char* kMenuProtKomp = "Против Компьютера";
+inline constexpr const char* kMenuRedaktor = "Редактирование";
+inline constexpr const char* kMenuBistr = "Обеспечить наилучшее быстродействие";
+inline constexpr const char* kMenuLevel = "Уровень Сложности";
+inline constexpr const char* kMenuNa2 = "Кретин";
+inline constexpr const char* kMenuNa3 = "Чуть умнее";
+inline constexpr const char* kMenuHody = "&Ходы";
+inline constexpr const char* kMenuUndo = "Назад на один ход";
+inline constexpr const char* kMenuRedo = "Вперёд на один ход";
+inline constexpr const char* kMenuLastDot = "Последняя точка";
+inline constexpr const char* kMenuPole = "&Поле";
+inline constexpr const char* kMenuShagVv = "Больше ";  // the blank belongs to the caption
+inline constexpr const char* kMenuShagVn = "Меньше";
+inline constexpr const char* kMenuVopros = "&?";
+inline constexpr const char* kMenuHelp = "Помощь";
+inline constexpr const char* kMenuN1 = "О программе";
+
+// File dialogs.
+inline constexpr const char* kSaveDialogTitle = "Сохранить как";
+inline constexpr const char* kOpenDialogTitle = "Открыть";
+
+// The help file and its viewer.
+inline constexpr const char* kHelpFileName = "IndexKrannovelt.hlp";
+inline constexpr const char* kHelpTitle = "Krannovelt - Помощь";
+inline constexpr const char* kHelpMissing = "Не найден файл справки IndexKrannovelt.hlp";
+
+// The About box.
+inline constexpr const char* kAboutCaption = "О программе Krannovelt";
+inline constexpr const char* kAboutName = "Krannovelt Version 0.25";
+inline constexpr const char* kAboutBuildDate = "Дата последней компиляции 21.01.2005";
+inline constexpr const char* kAboutLicence = "Лицензионное соглашение";
+inline constexpr const char* kAboutSite = "Офицальный сайт Ombrelunaquestrix";
+inline constexpr const char* kAboutMail = "Написать автору";
+inline constexpr const char* kAboutRights = "© Ombrelunaquestrix, 2005. Все права защищены.";
+// The licence notice: the disclaimer, then the rights, the protection by
+// law and the liability, one line each.
+inline constexpr const char* kNoticeDisclaimer =
+    "Программа распространяется свободно и бесплатно и предоставляется «как есть», без каких-либо "
+    "гарантий, явных или подразумеваемых.";
+inline constexpr const char* kNoticeRights = "Все права на программу Krannovelt принадлежат её автору, Ombrelunaquestrix.";
+inline constexpr const char* kNoticeLaw =
+    "Программа охраняется законом об авторском праве; её изменение, продажа или выдача за свою без "
+    "согласия автора преследуются по закону.";
+inline constexpr const char* kNoticeLiability =
+    "Автор не несёт ответственности за любой прямой или косвенный ущерб, связанный с использованием "
+    "программы или с невозможностью её использования.";
+
+// Saved games: the extension and the messages of a failed save.
+inline constexpr const char* kFileExtension = ".knv";
+inline constexpr const char* kSaveFailed = "Не удалось сохранить игру в файл ";
+inline constexpr const char* kReasonNoAccess = "нет доступа к файлу или папке";
+inline constexpr const char* kReasonNoFolder = "такой папки нет";
+inline constexpr const char* kReasonIsFolder = "под этим именем уже есть папка";
+inline constexpr const char* kReasonNoSpace = "на диске нет места";
+inline constexpr const char* kReasonReadOnly = "диск доступен только для чтения";
+inline constexpr const char* kReasonNameTooLong = "слишком длинное имя файла";
+inline constexpr const char* kReasonIo = "ошибка записи";
+
 }  // namespace kn::text

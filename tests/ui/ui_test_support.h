@@ -1,0 +1,54 @@
+// Helpers for the window tests: answering the modal boxes a command opens.
+#pragma once
+
+#include <functional>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+namespace uitest {
+
+// Waits (in the background of the event loop) for the next modal widget,
+// then hands it to `answer`. `seen` tells whether one came.
+class ModalAnswer {
+public:
+    explicit ModalAnswer(std::function<void(QWidget*)> answer) : answer_(std::move(answer)) {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || done_) return;
+            done_ = true;
+            timer_.stop();
+            answer_(modal);
+        });
+        timer_.start();
+    }
+    bool Seen() const { return done_; }
+
+private:
+    std::function<void(QWidget*)> answer_;
+    QTimer timer_;
+    bool done_ = false;
+};
+
+// Clicks `button` of the next message box and keeps its text.
+inline std::function<void(QWidget*)> ClickButton(QMessageBox::StandardButton button, QString* text = nullptr,
+                                                 QString* title = nullptr) {
+    return [button, text, title](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box) {
+            w->close();
+            return;
+        }
+        if (text) *text = box->text();
+        if (title) *title = box->windowTitle();
+        if (QAbstractButton* b = box->button(button)) b->click();
+        else box->reject();
+    };
+}
+
+}  // namespace uitest

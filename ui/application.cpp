@@ -1,0 +1,26 @@
+#include "ui/application.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QPixmap>
+#include <QTranslator>
+
+#include "core/texts.h"
+#include "ui/app_picture.h"
+
+void SetUpApplication(QApplication& app) {
+    // The display name is left to default to the application name: set
+    // explicitly, Qt would append it to every window caption.
+    QApplication::setApplicationName(QString::fromUtf8(kn::text::kAppTitle));
+    QApplication::setApplicationVersion(QString::fromUtf8(kn::text::kVersion));
+    QApplication::setOrganizationName(QStringLiteral("Ombrelunaquestrix"));
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(AppPicture())));
+
+    // OK, Cancel and the file dialogs in Russian, like the rest of the game.
+    auto* qtTexts = new QTranslator(&app);
+    if (qtTexts->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qtTexts);
+    else
+        delete qtTexts;
+}

@@ -1,0 +1,44 @@
+#include "ui/help_viewer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/texts.h"
+
+#ifndef KRANNOVELT_DATADIR
+#error "KRANNOVELT_DATADIR must be defined by the build"
+#endif
+
+QStringList DefaultHelpFolders() {
+    return {QCoreApplication::applicationDirPath(), QStringLiteral(KRANNOVELT_DATADIR)};
+}
+
+QString FindHelpFile(const QStringList& folders) {
+    for (const QString& folder : folders) {
+        if (folder.isEmpty()) continue;
+        const QFileInfo file(QDir(folder), QString::fromUtf8(kn::text::kHelpFileName));
+        if (file.isFile() && file.isReadable()) return file.absoluteFilePath();
+    }
+    return {};
+}
+
+HelpViewer::HelpViewer(QWidget* parent) : QDialog(parent), browser_(new QTextBrowser(this)) {
+    setWindowTitle(QString::fromUtf8(kn::text::kHelpTitle));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(browser_);
+    browser_->setOpenExternalLinks(true);
+    resize(620, 520);
+}
+
+void HelpViewer::Open(const QString& path) {
+    // The file's name does not tell it is HTML, so the type is given.
+    browser_->setSource(QUrl::fromLocalFile(path), QTextDocument::HtmlResource);
+    browser_->scrollToAnchor(QStringLiteral("contents"));
+}

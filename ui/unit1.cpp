@@ -1,0 +1,251 @@
+#include "ui/unit1.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QWindow>
+
+#include "core/main_window.h"
+#include "core/menu_commands.h"
+#include "core/texts.h"
+#include "core/turn_cycle.h"
+#include "history/history.h"
+#include "history/saved_game.h"
+#include "ui/Unit2.h"
+#include "ui/field_view.h"
+#include "ui/help_viewer.h"
+#include "ui/menu_design.h"
+#include "ui/qt_host.h"
+#include "ui/status_panels.h"
+
+namespace {
+
+constexpr int kProgressHeight = 17;
+// Below the field: the progress bar two pixels under the frame, then a strip
+// of the form's colour down to the status bar.
+constexpr int kBelowField = 20;
+// Window frame and title bar, until the platform tells the real ones.
+constexpr int kGuessedFrameWidth = 16;
+constexpr int kGuessedFrameHeight = 40;
+constexpr int kMinView = 100;
+
+QColor Q(kn::Color c) { return QColor(c.r, c.g, c.b); }
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                              Qt::MSWindowsFixedSizeDialogHint),
+      helpFolders_(DefaultHelpFolders()) {
+    setWindowTitle(QString::fromUtf8(kn::text::kAppTitle));
+
+    central_ = new QWidget(this);
+    QPalette form = central_->palette();
+    form.setColor(QPalette::Window, Q(kn::cl3DLight));
+    central_->setPalette(form);
+    central_->setAutoFillBackground(true);
+    setCentralWidget(central_);
+
+    scroll_ = new QScrollArea(central_);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(false);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->viewport()->setPalette(form);
+    scroll_->viewport()->setAutoFillBackground(true);
+    field_ = new FieldView;
+    scroll_->setWidget(field_);
+
+    progressBar1_ = new QProgressBar(central_);
+    progressBar1_->setRange(0, 100);
+    progressBar1_->setValue(0);
+    progressBar1_->setTextVisible(false);
+    progressBar1_->setFixedHeight(kProgressHeight);
+
+    statusBar1_ = new StatusPanels(this);
+    setStatusBar(statusBar1_);
+
+    BuildMenu();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    QtHostParts parts;
+    parts.window = this;
+    parts.field = field_;
+    parts.panels = {statusBar1_->Panel(0), statusBar1_->Panel(1)};
+    parts.progress = progressBar1_;
+    parts.actions = actions_;
+    parts.fitToField = [this](int w, int h) { FitToField(w, h); };
+    host_ = std::make_unique<QtHost>(std::move(parts));
+
+    field_->SetPaintHandler([this] { FormPaint(); });
+    connect(field_, &FieldView::Pressed, this, &TForm1::FormMouseDown);
+
+    FormCreate();
+    // The About box is made after the main window's own creation, hidden.
+    form2_ = new TForm2(this);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildMenu() {
+    QActionGroup* level = nullptr;
+    for (const MenuDesign& d : MainMenuDesign()) {
+        const QString caption = QString::fromUtf8(d.caption);
+        QMenu* parentMenu = d.parent == kn::MenuItem::Count ? nullptr : menus_[Index(d.parent)];
+        if (d.submenu) {
+            QMenu* menu = parentMenu ? parentMenu->addMenu(caption) : menuBar()->addMenu(caption);
+            menus_[Index(d.item)] = menu;
+            actions_[Index(d.item)] = menu->menuAction();
+            continue;
+        }
+        QAction* a = parentMenu->addAction(caption);
+        a->setShortcut(d.shortcut);
+        a->setShortcutContext(Qt::WindowShortcut);
+        a->setCheckable(d.checkable);
+        if (d.radio) {
+            if (!level) level = new QActionGroup(this);
+            level->addAction(a);
+        }
+        actions_[Index(d.item)] = a;
+    }
+
+    using Slot = void (TForm1::*)();
+    const std::pair<kn::MenuItem, Slot> commands[] = {
+        {kn::MenuItem::SaveG, &TForm1::SaveGClick},     {kn::MenuItem::LoadG, &TForm1::LoadGClick},
+        {kn::MenuItem::NewG, &TForm1::NewGClick},       {kn::MenuItem::ProtKomp, &TForm1::ProtKompClick},
+        {kn::MenuItem::Redaktor, &TForm1::RedaktorClick}, {kn::MenuItem::Bistr, &TForm1::BistrClick},
+        {kn::MenuItem::Na2, &TForm1::Na2Click},         {kn::MenuItem::Na3, &TForm1::Na3Click},
+        {kn::MenuItem::Undo, &TForm1::UndoClick},       {kn::MenuItem::Redo, &TForm1::RedoClick},
+        {kn::MenuItem::LastDot, &TForm1::LastDotClick}, {kn::MenuItem::ShagVv, &TForm1::ShagVvClick},
+        {kn::MenuItem::ShagVn, &TForm1::ShagVnClick},   {kn::MenuItem::Help, &TForm1::HelpClick},
+        {kn::MenuItem::N1, &TForm1::N1Click},
+    };
+    for (const auto& [item, slot] : commands) connect(Action(item), &QAction::triggered, this, slot);
+
+    // Opening the moves menu updates its items first.
+    QMenu* moves = Menu(kn::MenuItem::Hody);
+    connect(moves, &QMenu::aboutToShow, this, [this] {
+        host_->SetMovesMenuOpen(true);
+        HodyClick();
+    });
+    connect(moves, &QMenu::aboutToHide, this, [this] { host_->SetMovesMenuOpen(false); });
+}
+
+void TForm1::FormCreate() { kn::FormCreate(state_, *host_); }
+
+void TForm1::FormPaint() { kn::FormPaint(state_, *host_); }
+
+void TForm1::FormMouseDown(kn::MouseButton button, int x, int y) { kn::FormMouseDown(state_, *host_, button, x, y); }
+
+void TForm1::RequestRepaint() { field_->RequestFormPaint(); }
+
+void TForm1::Run(kn::MenuItem item, const std::function<void()>& command) {
+    if (!host_->Reachable(item)) return;
+    if (DesignOf(item).parent == kn::MenuItem::Hody) kn::HodyClick(state_, *host_);
+    if (host_->Enabled(item)) command();
+    host_->SyncActions();
+}
+
+void TForm1::SaveGClick() { Run(kn::MenuItem::SaveG, [this] { kn::SaveGClick(state_, *host_); }); }
+void TForm1::LoadGClick() { Run(kn::MenuItem::LoadG, [this] { kn::LoadGClick(state_, *host_); }); }
+void TForm1::NewGClick() { Run(kn::MenuItem::NewG, [this] { kn::NewGClick(state_, *host_); }); }
+void TForm1::ProtKompClick() { Run(kn::MenuItem::ProtKomp, [this] { kn::ProtKompClick(state_, *host_); }); }
+void TForm1::RedaktorClick() { Run(kn::MenuItem::Redaktor, [this] { kn::RedaktorClick(state_, *host_); }); }
+void TForm1::BistrClick() { Run(kn::MenuItem::Bistr, [this] { kn::BistrClick(state_, *host_); }); }
+void TForm1::Na2Click() { Run(kn::MenuItem::Na2, [this] { kn::Na2Click(state_, *host_); }); }
+void TForm1::Na3Click() { Run(kn::MenuItem::Na3, [this] { kn::Na3Click(state_, *host_); }); }
+void TForm1::HodyClick() {
+    if (host_->Enabled(kn::MenuItem::Hody)) kn::HodyClick(state_, *host_);
+}
+void TForm1::UndoClick() { Run(kn::MenuItem::Undo, [this] { kn::UndoMove(state_, *host_); }); }
+void TForm1::RedoClick() { Run(kn::MenuItem::Redo, [this] { kn::RedoMove(state_, *host_); }); }
+void TForm1::LastDotClick() { Run(kn::MenuItem::LastDot, [this] { kn::FlashLastDot(state_, *host_); }); }
+void TForm1::ShagVvClick() { Run(kn::MenuItem::ShagVv, [this] { kn::ShagVvClick(state_, *host_); }); }
+void TForm1::ShagVnClick() { Run(kn::MenuItem::ShagVn, [this] { kn::ShagVnClick(state_, *host_); }); }
+void TForm1::HelpClick() { Run(kn::MenuItem::Help, [this] { ShowHelp(); }); }
+void TForm1::N1Click() { Run(kn::MenuItem::N1, [this] { form2_->exec(); }); }
+
+void TForm1::ShowHelp() {
+    const QString path = FindHelpFile(helpFolders_);
+    if (path.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kn::text::kAppTitle),
+                        QString::fromUtf8(kn::text::kHelpMissing), QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    if (!help_) help_ = new HelpViewer(this);
+    help_->Open(path);
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
+}
+
+// The field keeps the size the formulas give it; the window shows all of it
+// when the screen allows, and otherwise as much as fits, with scroll bars.
+void TForm1::FitToField(int widthPx, int heightPx) {
+    const int fieldH = heightPx + 2;
+    const QScreen* scr = screen();
+    const QRect avail = scr ? scr->availableGeometry() : QRect(0, 0, widthPx, fieldH + 2 * kBelowField);
+    QSize frame(kGuessedFrameWidth, kGuessedFrameHeight);
+    if (isVisible() && windowHandle()) frame = frameGeometry().size() - geometry().size();
+    const int menuH = menuBar()->sizeHint().height();
+    const int maxW = std::max(avail.width() - frame.width(), kMinView);
+    const int maxH = std::max(avail.height() - frame.height() - menuH - kBelowField - StatusPanels::kHeight, kMinView);
+
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+    bool needH = false, needV = false;
+    for (int pass = 0; pass < 2; ++pass) {  // a scroll bar can make the other one needed
+        needH = widthPx + (needV ? bar : 0) > maxW;
+        needV = fieldH + (needH ? bar : 0) > maxH;
+    }
+    const int viewW = std::min(widthPx + (needV ? bar : 0), maxW);
+    const int viewH = std::min(fieldH + (needH ? bar : 0), maxH);
+
+    scroll_->setFixedSize(viewW, viewH);
+    progressBar1_->setGeometry(0, viewH, std::min(widthPx, viewW) - 4, kProgressHeight);
+    central_->setFixedSize(viewW, viewH + kBelowField);
+    layout()->activate();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (host_->Closing() || kn::FormCloseQuery(state_, *host_)) {
+        // A search that is still running sees this and stops.
+        host_->SetClosing(true);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The platform's expose events are the paint requests.
+    if (!watchingWindow_ && windowHandle()) {
+        windowHandle()->installEventFilter(this);
+        watchingWindow_ = true;
+    }
+    RequestRepaint();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !(windowState() & Qt::WindowMinimized)) RequestRepaint();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+        RequestRepaint();
+    return QMainWindow::eventFilter(watched, event);
+}
