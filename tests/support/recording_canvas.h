@@ -63,6 +63,7 @@ public:
     std::deque<bool> confirmAnswers;
     std::deque<std::optional<std::string>> inputAnswers;  // nullopt: cancel
     std::vector<std::string> inputDefaults;
+    std::vector<std::string> inputCaptions, inputPrompts;
     std::deque<std::optional<std::string>> saveNames, openNames;
     int processMessagesCalls = 0;
     bool closeRequested = false;
@@ -83,7 +84,10 @@ public:
         confirmAnswers.pop_front();
         return a;
     }
-    std::string InputBox(const std::string&, const std::string&, const std::string& defaultText) override {
+    std::string InputBox(const std::string& caption, const std::string& prompt,
+                         const std::string& defaultText) override {
+        inputCaptions.push_back(caption);
+        inputPrompts.push_back(prompt);
         inputDefaults.push_back(defaultText);
         if (inputAnswers.empty()) return defaultText;
         auto a = inputAnswers.front();
