@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -40,5 +41,7 @@ HelpViewer::HelpViewer(QWidget* parent) : QDialog(parent), browser_(new QTextBro
 void HelpViewer::Open(const QString& path) {
     // The file's name does not tell it is HTML, so the type is given.
     browser_->setSource(QUrl::fromLocalFile(path), QTextDocument::HtmlResource);
-    browser_->scrollToAnchor(QStringLiteral("contents"));
+    // The contents head the file; a viewer opened before starts there again.
+    browser_->verticalScrollBar()->setValue(0);
+    browser_->horizontalScrollBar()->setValue(0);
 }

@@ -1,0 +1,126 @@
+// The help file and its viewer: where the file is looked for, the message
+// when it is missing, and a file that covers the game and every command.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+
+#include "core/texts.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/help_viewer.h"
+#include "ui/unit1.h"
+
+namespace {
+
+QString T(const char* s) { return QString::fromUtf8(s); }
+
+// A folder holding a copy of the project's help file.
+bool CopyHelpInto(const QTemporaryDir& dir) {
+    return QFile::copy(QStringLiteral(KRANNOVELT_HELP_SOURCE), QDir(dir.path()).filePath(T(kn::text::kHelpFileName)));
+}
+
+}  // namespace
+
+class HelpTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void foldersAreBesideTheProgramAndInstalledData();
+    void findTakesTheFirstFolderHoldingTheFile();
+    void missingFileIsReported();
+    void viewerOpensAtTheContents();
+    void helpNamesEveryCommandAndShortcut();
+    void buildPutsTheFileBesideTheProgram();
+};
+
+void HelpTest::foldersAreBesideTheProgramAndInstalledData() {
+    const QStringList folders = DefaultHelpFolders();
+    QCOMPARE(folders.size(), 2);
+    QCOMPARE(folders[0], QCoreApplication::applicationDirPath());
+    QVERIFY(folders[1].endsWith(QStringLiteral("/krannovelt")));
+    for (const QString& f : folders) QVERIFY(QDir::isAbsolutePath(f));
+}
+
+void HelpTest::findTakesTheFirstFolderHoldingTheFile() {
+    QTemporaryDir empty, first, second;
+    QVERIFY(CopyHelpInto(first) && CopyHelpInto(second));
+    QCOMPARE(FindHelpFile({empty.path()}), QString());
+    QCOMPARE(FindHelpFile({}), QString());
+    QCOMPARE(FindHelpFile({empty.path(), second.path(), first.path()}),
+             QDir(second.path()).filePath(T(kn::text::kHelpFileName)));
+    // A folder of that name is not the file.
+    QTemporaryDir odd;
+    QVERIFY(QDir(odd.path()).mkdir(T(kn::text::kHelpFileName)));
+    QCOMPARE(FindHelpFile({odd.path()}), QString());
+}
+
+void HelpTest::missingFileIsReported() {
+    QTemporaryDir empty;
+    TForm1 form;
+    form.SetHelpFolders({empty.path()});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QString text, title;
+    uitest::ModalAnswer answer(uitest::ClickButton(QMessageBox::Ok, &text, &title));
+    form.HelpClick();
+    QVERIFY(answer.Seen());
+    QCOMPARE(text, T("Не найден файл справки IndexKrannovelt.hlp"));
+    QCOMPARE(title, QStringLiteral("Krannovelt"));
+    QVERIFY(form.Help() == nullptr);
+}
+
+void HelpTest::viewerOpensAtTheContents() {
+    QTemporaryDir dir;
+    QVERIFY(CopyHelpInto(dir));
+    TForm1 form;
+    form.SetHelpFolders({dir.path()});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.HelpClick();
+    QVERIFY(form.Help());
+    QTRY_VERIFY(form.Help()->isVisible());
+    QTextBrowser* browser = form.Help()->Browser();
+    QCOMPARE(browser->source(), QUrl::fromLocalFile(QDir(dir.path()).filePath(T(kn::text::kHelpFileName))));
+    QVERIFY(browser->toPlainText().startsWith(QStringLiteral("Krannovelt")));
+    QCOMPARE(browser->verticalScrollBar()->value(), 0);
+    QVERIFY(browser->document()->toPlainText().contains(T("Содержание")));
+
+    // Asked again, the same window comes back at the contents.
+    HelpViewer* viewer = form.Help();
+    browser->verticalScrollBar()->setValue(browser->verticalScrollBar()->maximum());
+    QVERIFY(browser->verticalScrollBar()->value() > 0);
+    form.HelpClick();
+    QCOMPARE(form.Help(), viewer);
+    QCOMPARE(browser->verticalScrollBar()->value(), 0);
+}
+
+void HelpTest::helpNamesEveryCommandAndShortcut() {
+    HelpViewer viewer;
+    viewer.Open(QStringLiteral(KRANNOVELT_HELP_SOURCE));
+    const QString text = viewer.Browser()->toPlainText();
+    const char* expected[] = {
+        // the rules, the modes, the levels and the files
+        "Правила игры", "Окружение", "Конец игры", "пленн", "Против Компьютера", "Два игрока",
+        "Редактирование", "Кретин", "Чуть умнее", "Обеспечить наилучшее быстродействие", ".knv",
+        "Неправильный файл",
+        // every command with its short-cut
+        "Сохранить", "F2", "Загрузить", "F3", "Новая игра", "Назад на один ход", "Ctrl+U", "Вперёд на один ход",
+        "Ctrl+R", "Последняя точка", "Ctrl+V", "Больше", "Shift+Ins", "Меньше", "Ctrl+Ins", "Помощь", "F1",
+        "О программе", "Ctrl+F1"};
+    for (const char* e : expected)
+        QVERIFY2(text.contains(T(e)), e);
+}
+
+void HelpTest::buildPutsTheFileBesideTheProgram() {
+    const QFileInfo copy(QDir(QStringLiteral(KRANNOVELT_PROGRAM_DIR)), T(kn::text::kHelpFileName));
+    QVERIFY(copy.isFile());
+    QFile a(copy.absoluteFilePath()), b(QStringLiteral(KRANNOVELT_HELP_SOURCE));
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    QCOMPARE(a.readAll(), b.readAll());
+}
+
+QTEST_MAIN(HelpTest)
+#include "help_test.moc"
