@@ -210,24 +210,24 @@ void MainWindowTest::fieldIsPaintedOnFirstShow() {
     ShowPainted(form);
     const QImage field = form.Field()->grab().toImage();
     const QColor green = Q(kn::clGreen), gray = Q(kn::clGray), white = Q(kn::clWhite), light = Q(kn::cl3DLight);
-    QCOMPARE(field.pixelColor(0, 0), green);      // the frame, width 3, centred on (1, 1)
-    QCOMPARE(field.pixelColor(2, 100), green);
-    QCOMPARE(field.pixelColor(325, 100), green);  // right edge at FieldWidthPx - 1
-    QCOMPARE(field.pixelColor(100, 323), green);  // bottom edge down to FieldHeightPx
-    QCOMPARE(field.pixelColor(100, 324), light);  // the strip below the frame
-    QCOMPARE(field.pixelColor(13, 13), white);
-    QCOMPARE(field.pixelColor(3, 3), white);
-    QCOMPARE(field.pixelColor(23, 23), gray);     // crossing (1, 1)
-    QCOMPARE(field.pixelColor(303, 303), gray);   // crossing (15, 15)
-    QCOMPARE(field.pixelColor(3, 23), gray);      // a horizontal line starts at x = 3
-    QCOMPARE(field.pixelColor(322, 23), gray);    // ... and ends before x = 323
-    QCOMPARE(field.pixelColor(23, 320), gray);    // a vertical line ends before y = 321
-    QCOMPARE(field.pixelColor(23, 321), green);
-    QCOMPARE(field.pixelColor(24, 24), white);
+    QCOMPARE(uitest::GrabbedPixel(field, 0, 0), green);      // the frame, width 3, centred on (1, 1)
+    QCOMPARE(uitest::GrabbedPixel(field, 2, 100), green);
+    QCOMPARE(uitest::GrabbedPixel(field, 325, 100), green);  // right edge at FieldWidthPx - 1
+    QCOMPARE(uitest::GrabbedPixel(field, 100, 323), green);  // bottom edge down to FieldHeightPx
+    QCOMPARE(uitest::GrabbedPixel(field, 100, 324), light);  // the strip below the frame
+    QCOMPARE(uitest::GrabbedPixel(field, 13, 13), white);
+    QCOMPARE(uitest::GrabbedPixel(field, 3, 3), white);
+    QCOMPARE(uitest::GrabbedPixel(field, 23, 23), gray);     // crossing (1, 1)
+    QCOMPARE(uitest::GrabbedPixel(field, 303, 303), gray);   // crossing (15, 15)
+    QCOMPARE(uitest::GrabbedPixel(field, 3, 23), gray);      // a horizontal line starts at x = 3
+    QCOMPARE(uitest::GrabbedPixel(field, 322, 23), gray);    // ... and ends before x = 323
+    QCOMPARE(uitest::GrabbedPixel(field, 23, 320), gray);    // a vertical line ends before y = 321
+    QCOMPARE(uitest::GrabbedPixel(field, 23, 321), green);
+    QCOMPARE(uitest::GrabbedPixel(field, 24, 24), white);
 
     const QImage client = form.ClientArea()->grab().toImage();
-    QCOMPARE(client.pixelColor(324, 330), light);  // beside the progress bar
-    QCOMPARE(client.pixelColor(100, 344), light);  // below it
+    QCOMPARE(uitest::GrabbedPixel(client, 324, 330), light);  // beside the progress bar
+    QCOMPARE(uitest::GrabbedPixel(client, 100, 344), light);  // below it
 }
 
 void MainWindowTest::closeAsksAndCancelKeepsWindow() {

@@ -161,7 +161,7 @@ void PlayTest::drawingBetweenPaintsRunsNoRepaint() {
     QVERIFY(!form.Field()->FormPaintDue());
     QTest::qWait(100);
     QCOMPARE(form.Field()->Canvas().PixelAt(205, 205), Q(kn::clBlack));
-    QCOMPARE(form.Field()->grab().toImage().pixelColor(205, 205), Q(kn::clBlack));
+    QCOMPARE(uitest::GrabbedPixel(form.Field()->grab().toImage(), 205, 205), Q(kn::clBlack));
 }
 
 // The items of the moves menu were last updated when nothing was played;

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -35,6 +36,13 @@ private:
     QTimer timer_;
     bool done_ = false;
 };
+
+// The colour a widget shows at its logical pixel (x, y), whatever the
+// screen's pixel ratio.
+inline QColor GrabbedPixel(const QImage& grabbed, int x, int y) {
+    const qreal dpr = grabbed.devicePixelRatio();
+    return grabbed.pixelColor(qRound(x * dpr), qRound(y * dpr));
+}
 
 // Clicks `button` of the next message box and keeps its text.
 inline std::function<void(QWidget*)> ClickButton(QMessageBox::StandardButton button, QString* text = nullptr,
