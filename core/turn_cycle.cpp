@@ -58,7 +58,8 @@ void FormMouseDown(GameState& s, Host& host, MouseButton button, int x, int y) {
     if (s.Board[c][r] != CellEmpty) return;
     // Every turn places one dot on a free crossing, so the log cannot fill
     // before the board does; the guard only protects a damaged state.
-    if (s.HistoryCount >= kMaxTurns && s.LastWasTurn == 1) return;
+    const int nextRecord = s.LastWasTurn == 1 ? s.HistoryCount + 1 : s.HistoryPos + 1;
+    if (nextRecord > kMaxTurns) return;
 
     const bool versusComputer = host.Checked(MenuItem::ProtKomp);
     const bool editing = host.Checked(MenuItem::Redaktor);
