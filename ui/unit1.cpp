@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
-#include <QTextBrowser>
 #include <QWindow>
 
 #include "core/main_window.h"
@@ -198,8 +197,8 @@ void TForm1::FitToField(int widthPx, int heightPx) {
     const int fieldH = heightPx + 2;
     const QScreen* scr = screen();
     const QRect avail = scr ? scr->availableGeometry() : QRect(0, 0, widthPx, fieldH + 2 * kBelowField);
-    QSize frame(kGuessedFrameWidth, kGuessedFrameHeight);
-    if (isVisible() && windowHandle()) frame = frameGeometry().size() - geometry().size();
+    const QSize frame = FrameSize();
+    fittedFrame_ = frame;
     const int menuH = menuBar()->sizeHint().height();
     const int maxW = std::max(avail.width() - frame.width(), kMinView);
     const int maxH = std::max(avail.height() - frame.height() - menuH - kBelowField - StatusPanels::kHeight, kMinView);
@@ -219,6 +218,17 @@ void TForm1::FitToField(int widthPx, int heightPx) {
     layout()->activate();
 }
 
+QSize TForm1::FrameSize() const {
+    if (isVisible() && windowHandle()) return frameGeometry().size() - geometry().size();
+    return {kGuessedFrameWidth, kGuessedFrameHeight};
+}
+
+// Once the platform tells the real frame, a field near the screen's size is
+// fitted again.
+void TForm1::RefitForFrame() {
+    if (FrameSize() != fittedFrame_) FitToField(host_->FieldWidth(), host_->FieldHeight());
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
     if (host_->Closing() || kn::FormCloseQuery(state_, *host_)) {
         // A search that is still running sees this and stops.
@@ -236,6 +246,7 @@ void TForm1::showEvent(QShowEvent* event) {
         windowHandle()->installEventFilter(this);
         watchingWindow_ = true;
     }
+    RefitForFrame();
     RequestRepaint();
 }
 
@@ -245,7 +256,9 @@ void TForm1::changeEvent(QEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        RefitForFrame();
         RequestRepaint();
+    }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -83,6 +83,8 @@ private:
     // itself are enabled (the moves menu's items are updated first).
     void Run(kn::MenuItem item, const std::function<void()>& command);
     void FitToField(int widthPx, int heightPx);
+    QSize FrameSize() const;
+    void RefitForFrame();
     void ShowHelp();
 
     kn::GameState state_;
@@ -99,4 +101,5 @@ private:
     HelpViewer* help_ = nullptr;
     QStringList helpFolders_;
     bool watchingWindow_ = false;
+    QSize fittedFrame_;  // the window frame the last fit reckoned with
 };
