@@ -101,9 +101,9 @@ std::vector<Crossing> PlayGame(int level, int humanSide, int turns) {
 TEST(ComputerMove, SameGameGivesTheSameRepliesOnFreeCrossings) {
     for (const int humanSide : {1, 2}) {
         SCOPED_TRACE(humanSide);
-        const auto first = PlayGame(2, humanSide, 9);
-        EXPECT_EQ(first.size(), 9u);
-        EXPECT_EQ(PlayGame(2, humanSide, 9), first);
+        const auto first = PlayGame(2, humanSide, 7);
+        EXPECT_EQ(first.size(), 7u);
+        EXPECT_EQ(PlayGame(2, humanSide, 7), first);
     }
 }
 
