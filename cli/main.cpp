@@ -91,27 +91,23 @@ int Play(int argc, char** argv) {
     std::vector<std::string> moves;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
-        auto value = [&](const char* name) -> const char* {
-            if (i + 1 >= argc) return nullptr;
-            (void)name;
-            return argv[++i];
-        };
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (a == "--size") {
-            const char* v = value("--size");
+            const char* v = value();
             if (!v || !ParseNumber(v, size) || size < kMinField || size > kMaxField)
                 return Fail("--size needs a number from 10 to 63");
         } else if (a == "--level") {
-            const char* v = value("--level");
+            const char* v = value();
             if (!v || !ParseNumber(v, level) || (level != 2 && level != 3)) return Fail("--level needs 2 or 3");
         } else if (a == "--fast") {
             fast = true;
         } else if (a == "--human") {
-            const char* v = value("--human");
+            const char* v = value();
             if (!v || (std::strcmp(v, "red") != 0 && std::strcmp(v, "green") != 0))
                 return Fail("--human needs red or green");
             humanGreen = std::strcmp(v, "green") == 0;
         } else if (a == "--save") {
-            const char* v = value("--save");
+            const char* v = value();
             if (!v) return Fail("--save needs a file name");
             saveFile = v;
         } else if (!a.empty() && a[0] == '-') {

@@ -1,0 +1,171 @@
+// Runs krannovelt-cli as a user would and checks what it prints.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    std::vector<std::string> out;
+    std::string err;
+};
+
+CliRun RunCli(const std::string& args) {
+    const std::string errFile = ::testing::TempDir() + "cli_stderr.txt";
+    const std::string command = std::string(KRANNOVELT_CLI) + " " + args + " 2>" + errFile;
+    CliRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) run.out.push_back(line);
+    std::ifstream err(errFile);
+    std::getline(err, run.err, '\0');
+    return run;
+}
+
+// A game in which the computer closes a ring at its 15th reply.
+const char* kGame = "9,6 3,5 7,6 6,9 9,5 6,5 7,4 9,3 7,9 5,7 8,9 5,3 9,8 7,3 3,9";
+
+struct Position {
+    std::vector<std::string> rows;
+    std::string score;
+    std::vector<std::string> captures;
+};
+
+// Splits the part after the turn lines: "board", the rows, the score, captures.
+Position ReadPosition(const std::vector<std::string>& out, size_t from, int size) {
+    Position p;
+    EXPECT_LT(from, out.size());
+    if (from >= out.size()) return p;
+    EXPECT_EQ(out[from], "board");
+    for (int r = 0; r < size && from + 1 + r < out.size(); ++r) p.rows.push_back(out[from + 1 + r]);
+    const size_t scoreLine = from + 1 + size;
+    if (scoreLine < out.size()) p.score = out[scoreLine];
+    for (size_t i = scoreLine + 1; i < out.size(); ++i) p.captures.push_back(out[i]);
+    return p;
+}
+
+TEST(Cli, PlayPrintsTurnsBoardScoreAndCaptures) {
+    const CliRun run = RunCli(std::string("play ") + kGame);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_GE(run.out.size(), 15u + 1 + 15 + 1);
+    const std::regex turn(R"(turn (\d+): human (\d+),(\d+) computer (\d+),(\d+) score (\d+):(\d+))");
+    for (int t = 1; t <= 15; ++t) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(run.out[t - 1], m, turn)) << run.out[t - 1];
+        EXPECT_EQ(std::stoi(m[1]), t);
+    }
+    EXPECT_EQ(run.out[0], "turn 1: human 9,6 computer 8,5 score 0:0");
+
+    const Position p = ReadPosition(run.out, 15, 15);
+    ASSERT_EQ(p.rows.size(), 15u);
+    int red = 0, green = 0;
+    for (const auto& row : p.rows) {
+        ASSERT_EQ(row.size(), 15u);
+        for (char ch : row) {
+            ASSERT_TRUE(ch >= '0' && ch <= '7') << row;
+            red += ch == '3';
+            green += ch == '4';
+        }
+    }
+    EXPECT_EQ(p.score, "score " + std::to_string(red) + ":" + std::to_string(green));
+    EXPECT_NE(red + green, 0);
+    // The last turn line shows the same score.
+    EXPECT_NE(run.out[14].find("score " + std::to_string(red) + ":" + std::to_string(green)), std::string::npos);
+
+    // Every outline closes on its start and runs through the capturing side's dots.
+    ASSERT_FALSE(p.captures.empty());
+    const std::regex capture(R"(capture ([12]):((?: \d+,\d+)+))");
+    for (const auto& line : p.captures) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, capture)) << line;
+        const char side = m[1].str()[0];
+        std::istringstream points(m[2].str());
+        std::vector<std::string> crossings;
+        for (std::string pt; points >> pt;) crossings.push_back(pt);
+        ASSERT_GE(crossings.size(), 5u);
+        EXPECT_EQ(crossings.front(), crossings.back());
+        for (const auto& pt : crossings) {
+            const int c = std::stoi(pt.substr(0, pt.find(','))), r = std::stoi(pt.substr(pt.find(',') + 1));
+            EXPECT_EQ(p.rows[r - 1][c - 1], side) << pt;
+        }
+    }
+}
+
+TEST(Cli, SavedGameReplaysToTheSamePosition) {
+    const std::string file = ::testing::TempDir() + "cli_game.knv";
+    std::remove(file.c_str());
+    const CliRun played = RunCli(std::string("play --save ") + file + " " + kGame);
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    const CliRun replayed = RunCli("replay " + file);
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+    const std::vector<std::string> tail(played.out.begin() + 15, played.out.end());
+    EXPECT_EQ(replayed.out, tail);
+}
+
+TEST(Cli, OptionsChangeFieldSideAndLevel) {
+    const CliRun run = RunCli("play --size 10 --level 3 --fast --human green 5,5");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out[0], "turn 1: human 5,5 computer 4,4 score 0:0");
+    const Position p = ReadPosition(run.out, 1, 10);
+    ASSERT_EQ(p.rows.size(), 10u);
+    EXPECT_EQ(p.rows[4], "0000200000");
+    EXPECT_EQ(p.rows[3], "0001000000");
+    EXPECT_EQ(p.score, "score 0:0");
+}
+
+TEST(Cli, AnIllegalMoveStopsWithCodeTwoAfterTheEarlierTurns) {
+    const CliRun run = RunCli("play 5,5 4,4");
+    EXPECT_EQ(run.exitCode, 2);
+    ASSERT_EQ(run.out.size(), 1u);
+    EXPECT_EQ(run.out[0], "turn 1: human 5,5 computer 4,4 score 0:0");
+    EXPECT_NE(run.err.find("error: illegal move 4,4 at turn 2"), std::string::npos) << run.err;
+    EXPECT_EQ(RunCli("play 16,1").exitCode, 2);
+}
+
+TEST(Cli, BadArgumentsAndFilesGiveCodeTwo) {
+    struct Case { const char* args; const char* message; };
+    const Case cases[] = {
+        {"play --size 9", "--size"},
+        {"play --level 4", "--level"},
+        {"play --human blue", "--human"},
+        {"play --bogus", "unknown option"},
+        {"play 5-5", "bad move"},
+        {"frobnicate", "unknown command"},
+        {"replay /nonexistent/none.knv", "error: bad file"},
+    };
+    for (const auto& k : cases) {
+        const CliRun run = RunCli(k.args);
+        EXPECT_EQ(run.exitCode, 2) << k.args;
+        EXPECT_NE(run.err.find(k.message), std::string::npos) << k.args << ": " << run.err;
+    }
+    const std::string bad = ::testing::TempDir() + "cli_bad.knv";
+    std::ofstream(bad) << "not a game\r\n";
+    const CliRun run = RunCli("replay " + bad);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("error: bad file"), std::string::npos);
+}
+
+TEST(Cli, HelpExplainsBothCommands) {
+    const CliRun run = RunCli("--help");
+    EXPECT_EQ(run.exitCode, 0);
+    std::string all;
+    for (const auto& l : run.out) all += l + "\n";
+    EXPECT_NE(all.find("play"), std::string::npos);
+    EXPECT_NE(all.find("replay"), std::string::npos);
+}
+
+}  // namespace
