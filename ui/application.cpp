@@ -9,6 +9,10 @@
 #include "core/texts.h"
 #include "ui/app_picture.h"
 
+#ifndef KRANNOVELT_APP_ID
+#error "KRANNOVELT_APP_ID must be defined by the build"
+#endif
+
 void SetUpApplication(QApplication& app) {
     // The display name is left to default to the application name: set
     // explicitly, Qt would append it to every window caption.
@@ -16,6 +20,9 @@ void SetUpApplication(QApplication& app) {
     QApplication::setApplicationVersion(QString::fromUtf8(kn::text::kVersion));
     QApplication::setOrganizationName(QStringLiteral("Ombrelunaquestrix"));
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(AppPicture())));
+    // Ties the window to its menu entry, so the desktop shows the entry's
+    // icon and name for it (the Wayland app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral(KRANNOVELT_APP_ID));
 
     // OK, Cancel and the file dialogs in Russian, like the rest of the game.
     auto* qtTexts = new QTranslator(&app);

@@ -10,13 +10,19 @@
 
 #include "core/texts.h"
 
-#ifndef KRANNOVELT_DATADIR
-#error "KRANNOVELT_DATADIR must be defined by the build"
+#if !defined(KRANNOVELT_DATADIR) || !defined(KRANNOVELT_DATADIR_FROM_BINDIR)
+#error "KRANNOVELT_DATADIR and KRANNOVELT_DATADIR_FROM_BINDIR must be defined by the build"
 #endif
 
-QStringList DefaultHelpFolders() {
-    return {QCoreApplication::applicationDirPath(), QStringLiteral(KRANNOVELT_DATADIR)};
+QStringList HelpFoldersFor(const QString& programDir) {
+    QStringList folders{programDir,
+                        QDir::cleanPath(programDir + QLatin1Char('/') + QStringLiteral(KRANNOVELT_DATADIR_FROM_BINDIR)),
+                        QStringLiteral(KRANNOVELT_DATADIR)};
+    folders.removeDuplicates();
+    return folders;
 }
+
+QStringList DefaultHelpFolders() { return HelpFoldersFor(QCoreApplication::applicationDirPath()); }
 
 QString FindHelpFile(const QStringList& folders) {
     for (const QString& folder : folders) {

@@ -8,7 +8,10 @@
 class QTextBrowser;
 
 // Where the help file is looked for: beside the executable, then in the
-// installed data folder.
+// data folder of the tree the executable is installed in (wherever its
+// prefix was moved to, as in a package), then in the data folder the build
+// was configured for.
+QStringList HelpFoldersFor(const QString& programDir);
 QStringList DefaultHelpFolders();
 // The first existing help file in the folders, or an empty string.
 QString FindHelpFile(const QStringList& folders);

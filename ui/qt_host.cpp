@@ -125,14 +125,18 @@ std::string QtHost::InputBox(const std::string& caption, const std::string& prom
     return dialog.textValue().toStdString();
 }
 
+// Qt's own file dialog, not the desktop's: it speaks Russian like the rest of
+// the game whatever language the desktop is set to.
 std::optional<std::string> QtHost::AskSaveFileName() {
     return Chosen(QFileDialog::getSaveFileName(parts_.window, QString::fromUtf8(kn::text::kSaveDialogTitle),
-                                               QString(), FileFilter()));
+                                               QString(), FileFilter(), nullptr,
+                                               QFileDialog::DontUseNativeDialog));
 }
 
 std::optional<std::string> QtHost::AskOpenFileName() {
     return Chosen(QFileDialog::getOpenFileName(parts_.window, QString::fromUtf8(kn::text::kOpenDialogTitle),
-                                               QString(), FileFilter()));
+                                               QString(), FileFilter(), nullptr,
+                                               QFileDialog::DontUseNativeDialog));
 }
 
 bool QtHost::ProcessMessages() {

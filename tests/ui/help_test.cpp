@@ -38,9 +38,13 @@ private slots:
 
 void HelpTest::foldersAreBesideTheProgramAndInstalledData() {
     const QStringList folders = DefaultHelpFolders();
-    QCOMPARE(folders.size(), 2);
-    QCOMPARE(folders[0], QCoreApplication::applicationDirPath());
-    QVERIFY(folders[1].endsWith(QStringLiteral("/krannovelt")));
+    const QString programDir = QCoreApplication::applicationDirPath();
+    QCOMPARE(folders, HelpFoldersFor(programDir));
+    QCOMPARE(folders.size(), 3);
+    QCOMPARE(folders[0], programDir);
+    // The data folder of the tree the program sits in: bin/ beside share/.
+    QCOMPARE(folders[1], QDir::cleanPath(programDir + QStringLiteral("/../share/krannovelt")));
+    QVERIFY(folders[2].endsWith(QStringLiteral("/krannovelt")));
     for (const QString& f : folders) QVERIFY(QDir::isAbsolutePath(f));
 }
 
