@@ -43,29 +43,34 @@ bool PlayableReply(const GameState& s, int& col, int& row) {
 
 }  // namespace
 
+ReplyPick PickReply(const GameState& s, bool bistr, Host* host) {
+    // The search thinks on its own copy, so that nothing the window does
+    // meanwhile (a repaint rebuilds the position) can change its result.
+    const auto thinking = std::make_unique<Thinking>(s);
+    thinking->state.ComputerBusy = 1;
+    ReplyState& rs = thinking->reply;
+    rs.Opponent = Opponent(s.CurrentPlayer);
+    rs.host = host;
+    ChooseReplyCrossing(thinking->state, rs, bistr ? 2 : s.SkillLevel);
+    return {thinking->state.ReplyCol, thinking->state.ReplyRow, rs.TrialDots};
+}
+
 void ChooseComputerDot(GameState& s, Host& host) {
     host.SetCaption(text::kThinking);
     EnableTopMenus(host, false);
     s.ComputerBusy = 1;
 
-    // The search thinks on its own copy, so that nothing the window does
-    // meanwhile (a repaint rebuilds the position) can change its result.
-    const auto thinking = std::make_unique<Thinking>(s);
-    ReplyState& rs = thinking->reply;
-    rs.Opponent = Opponent(s.CurrentPlayer);
-    rs.host = &host;
-    const int depth = host.Checked(MenuItem::Bistr) ? 2 : s.SkillLevel;
-    ChooseReplyCrossing(thinking->state, rs, depth);
-
-    int col = thinking->state.ReplyCol, row = thinking->state.ReplyRow;
+    const ReplyPick pick = PickReply(s, host.Checked(MenuItem::Bistr), &host);
+    int col = pick.col, row = pick.row;
     if (PlayableReply(s, col, row)) {
         s.ReplyCol = static_cast<std::uint8_t>(col);
         s.ReplyRow = static_cast<std::uint8_t>(row);
-        PlaceDot(s, host.FieldCanvas(), rs.Opponent, col, row);
+        const int computer = Opponent(s.CurrentPlayer);
+        PlaceDot(s, host.FieldCanvas(), computer, col, row);
         GrowArea(s, col, row);
         // A human playing Green came first in this turn; a replay keeps
         // that order.
-        if (rs.Opponent == 1) s.MoveLogFirst[s.HistoryCount] = 2;
+        if (computer == 1) s.MoveLogFirst[s.HistoryCount] = 2;
     }
 
     host.SetCaption(text::kYourMove);

@@ -13,4 +13,15 @@ namespace kn {
 // the Area grown, caption "Ваш ход" and the menus enabled again.
 void ChooseComputerDot(GameState& s, Host& host);
 
+// The crossing the computer's tactics choose for the position s (the
+// human's dot placed), worked out on a private copy of s, before an
+// unplayable crossing is mended; with the number of trial dots it placed.
+// host, when not null, gets the progress bar and its events run meanwhile;
+// when it asks to close, the search ends at once.
+struct ReplyPick {
+    int col = 0, row = 0;
+    std::uint64_t trialDots = 0;
+};
+ReplyPick PickReply(const GameState& s, bool bistr, Host* host);
+
 }  // namespace kn

@@ -45,6 +45,7 @@ int SearchReply(GameState& s, ReplyState& rs, int level, int side) {
             int value;
             {
                 TrialFrame frame(s);
+                ++rs.TrialDots;
                 s.Board[c][r] = static_cast<std::uint8_t>(side);
                 MarkCandidatesAround(s, c, r);
                 const int own = CountTrialCapture(s, c, r, side);

@@ -39,6 +39,7 @@ struct ReplyState {
     std::int16_t HumanChain = 0, ComputerChain = 0;
     std::uint16_t ProgressDone = 0, ProgressTotal = 0;
     std::uint8_t ProbeCol = 0, ProbeRow = 0;
+    std::uint64_t TrialDots = 0;     // trial dots placed by the searches (benchmark)
 
     // The window, for letting its events run and for the progress bar; a
     // search run without one (tests) does neither.

@@ -25,6 +25,7 @@ int SearchThreats(GameState& s, ReplyState& rs, int level, int top, int side) {
             int total;
             {
                 TrialFrame frame(s);
+                ++rs.TrialDots;
                 s.Board[c][r] = static_cast<std::uint8_t>(side);
                 const int own = CountTrialCapture(s, c, r, side);
                 MarkCandidatesAround(s, c, r);

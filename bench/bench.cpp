@@ -1,0 +1,204 @@
+// krannovelt-bench: the computer's reply times on a fixed set of positions.
+//
+// The positions come from seeded games on fields of 15, 30 and 63 columns
+// (the computer replying at level 2 with the best-speed switch): early,
+// middle and crowded ones. Each set is one field size and phase, one level
+// and one setting of the switch. For every set the fast computer and, where
+// it finishes within the cap, the reference computer choose the reply for
+// each position; the table shows the median, the 95th percentile and the
+// maximum time per reply, the trial dots per reply and the median ratio of
+// reference time to fast time. Both must choose the same crossing.
+//
+//   krannovelt-bench [--cap SECONDS] [--no-reference] [--sizes 15,30,63] [--positions N]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "computer/computer_move.h"
+#include "core/game_state.h"
+#include "games/seeded_play.h"
+#include "reference/reply.h"
+#include "reference/reply_choice.h"
+#include "reference/reply_state.h"
+
+namespace {
+
+using namespace kn;
+using Clock = std::chrono::steady_clock;
+
+struct Phase {
+    const char* name;
+    int turn;  // the position is the one before the reply of this turn
+};
+
+// The turns of each field size's phases.
+std::vector<Phase> PhasesFor(int size) {
+    if (size == 15) return {{"early", 4}, {"middle", 25}, {"crowded", 70}};
+    if (size == 30) return {{"early", 5}, {"middle", 80}, {"crowded", 250}};
+    return {{"early", 5}, {"middle", 250}, {"crowded", 900}};
+}
+
+// Positions before the computer's replies of the given turns, from seeded
+// games of `games` seeds, `perGame` consecutive replies each.
+std::vector<std::vector<std::unique_ptr<GameState>>> CollectPositions(int size, const std::vector<Phase>& phases,
+                                                                       int games, int perGame) {
+    std::vector<std::vector<std::unique_ptr<GameState>>> out(phases.size());
+    for (int g = 0; g < games; ++g) {
+        auto game = std::make_unique<GameState>();
+        games::GameHost host;
+        games::StartGame(*game, host, {size, 2, true, 1 + g % 2, 1000u + static_cast<unsigned>(size * 10 + g)});
+        int turn = 0;
+        host.onThinking = [&](const GameState& before) {
+            for (size_t p = 0; p < phases.size(); ++p)
+                if (turn >= phases[p].turn && turn < phases[p].turn + perGame)
+                    out[p].push_back(std::make_unique<GameState>(before));
+        };
+        games::Random random(77u + static_cast<unsigned>(g));
+        const int last = phases.back().turn + perGame;
+        for (turn = 1; turn <= last; ++turn) {
+            int c = 0, r = 0;
+            if (!games::NextPress(*game, random, c, r)) break;
+            games::Press(*game, host, c, r);
+        }
+    }
+    return out;
+}
+
+// A window that asks to close once the cap has passed: the reference's
+// search then ends at once, and the reply counts as over the cap.
+class CappedHost : public BasicHost {
+public:
+    explicit CappedHost(double seconds)
+        : deadline_(Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))) {}
+    bool ProcessMessages() override {
+        if (Clock::now() > deadline_) over = true;
+        return !over;
+    }
+    bool over = false;
+
+private:
+    Clock::time_point deadline_;
+};
+
+struct Sample {
+    double fastMs = 0, refMs = 0;
+    std::uint64_t fastDots = 0, refDots = 0;
+    bool refDone = false;
+};
+
+double Percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double cap = 10;
+    bool reference = true;
+    int perGame = 3;
+    std::vector<int> sizes = {15, 30, 63};
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--cap") && i + 1 < argc) {
+            cap = std::atof(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--no-reference")) {
+            reference = false;
+        } else if (!std::strcmp(argv[i], "--positions") && i + 1 < argc) {
+            perGame = std::max(1, std::atoi(argv[++i]));
+        } else if (!std::strcmp(argv[i], "--sizes") && i + 1 < argc) {
+            sizes.clear();
+            for (char* t = std::strtok(argv[++i], ","); t; t = std::strtok(nullptr, ",")) sizes.push_back(std::atoi(t));
+        } else {
+            std::fprintf(stderr, "usage: krannovelt-bench [--cap SECONDS] [--no-reference] [--sizes 15,30,63] [--positions N]\n");
+            return 2;
+        }
+    }
+
+    std::printf("%-20s %-6s %4s | %9s %9s %9s %11s | %9s %9s %9s %11s | %7s\n", "set", "level", "pos", "fast med",
+                "p95", "max", "trials", "ref med", "p95", "max", "trials", "ratio");
+    std::printf("%s\n", std::string(132, '-').c_str());
+    int mismatches = 0;
+    for (const int size : sizes) {
+        const auto phases = PhasesFor(size);
+        const auto positions = CollectPositions(size, phases, 3, perGame);
+        for (size_t p = 0; p < phases.size(); ++p) {
+            for (const int level : {2, 3}) {
+                for (const bool bistr : {false, true}) {
+                    std::vector<Sample> samples;
+                    bool refCapped = !reference;
+                    for (const auto& pos : positions[p]) {
+                        GameState s = *pos;
+                        s.SkillLevel = static_cast<std::uint8_t>(level);
+                        Sample sm;
+                        auto t0 = Clock::now();
+                        const ReplyPick fast = PickReply(s, bistr, nullptr);
+                        sm.fastMs = Ms(Clock::now() - t0);
+                        sm.fastDots = fast.trialDots;
+                        if (!refCapped) {
+                            CappedHost host(cap);
+                            auto thinking = std::make_unique<GameState>(s);
+                            auto rs = std::make_unique<reference::ReplyState>();
+                            thinking->ComputerBusy = 1;
+                            rs->Opponent = Opponent(s.CurrentPlayer);
+                            rs->host = &host;
+                            t0 = Clock::now();
+                            reference::ChooseReplyCrossing(*thinking, *rs, bistr ? 2 : level);
+                            sm.refMs = Ms(Clock::now() - t0);
+                            sm.refDots = rs->TrialDots;
+                            if (host.over) {
+                                refCapped = true;  // the rest of the set would take as long
+                            } else {
+                                sm.refDone = true;
+                                if (thinking->ReplyCol != fast.col || thinking->ReplyRow != fast.row) {
+                                    ++mismatches;
+                                    std::printf("MISMATCH size %d %s level %d%s: fast %d,%d reference %d,%d\n", size,
+                                                phases[p].name, level, bistr ? " fast" : "", fast.col, fast.row,
+                                                thinking->ReplyCol, thinking->ReplyRow);
+                                }
+                            }
+                        }
+                        samples.push_back(sm);
+                    }
+                    std::vector<double> fastMs, refMs, ratios;
+                    double fastDots = 0, refDots = 0;
+                    for (const auto& sm : samples) {
+                        fastMs.push_back(sm.fastMs);
+                        fastDots += static_cast<double>(sm.fastDots);
+                        if (sm.refDone) {
+                            refMs.push_back(sm.refMs);
+                            refDots += static_cast<double>(sm.refDots);
+                            ratios.push_back(sm.refMs / std::max(sm.fastMs, 1e-3));
+                        }
+                    }
+                    const std::string set = std::to_string(size) + "x" + std::to_string(size) + " " + phases[p].name;
+                    const std::string lv = std::to_string(level) + (bistr ? "+B" : "");
+                    std::printf("%-20s %-6s %4zu | %9.2f %9.2f %9.2f %11.0f |", set.c_str(), lv.c_str(), samples.size(),
+                                Percentile(fastMs, 0.5), Percentile(fastMs, 0.95), Percentile(fastMs, 1.0),
+                                fastDots / static_cast<double>(std::max<size_t>(samples.size(), 1)));
+                    if (refMs.size() == samples.size() && !samples.empty()) {
+                        std::printf(" %9.2f %9.2f %9.2f %11.0f | %7.1f\n", Percentile(refMs, 0.5), Percentile(refMs, 0.95),
+                                    Percentile(refMs, 1.0), refDots / static_cast<double>(refMs.size()),
+                                    Percentile(ratios, 0.5));
+                    } else if (!reference) {
+                        std::printf(" %9s %9s %9s %11s | %7s\n", "-", "-", "-", "-", "-");
+                    } else {
+                        std::printf(" %9s %9s %9s %11s | %7s\n", ">cap", "", "", "", "");
+                    }
+                    std::fflush(stdout);
+                }
+            }
+        }
+    }
+    std::printf("times in ms per reply; trials: trial dots per reply; ratio: median of reference/fast\n");
+    if (mismatches > 0) std::printf("%d MISMATCHES\n", mismatches);
+    return mismatches > 0 ? 1 : 0;
+}

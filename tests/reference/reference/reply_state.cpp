@@ -1,0 +1,21 @@
+#include "reference/reply_state.h"
+
+#include <cstring>
+
+namespace kn::reference {
+
+void ClearThreatTable(ReplyState& rs) { std::memset(rs.ThreatTable, 0, sizeof rs.ThreatTable); }
+
+void LetEventsRun(GameState& s, ReplyState& rs) {
+    if (rs.host == nullptr) return;
+    constexpr auto kInterval = std::chrono::milliseconds(15);
+    // The first trial dot of a reply lets events run at once; later ones
+    // only once the interval has passed since the events last ran.
+    if (rs.eventsRan && std::chrono::steady_clock::now() - rs.lastEvents < kInterval) return;
+    const bool open = rs.host->ProcessMessages();
+    rs.eventsRan = true;
+    rs.lastEvents = std::chrono::steady_clock::now();
+    if (!open) s.ComputerBusy = 0;
+}
+
+}  // namespace kn::reference
