@@ -1,0 +1,34 @@
+#!/bin/sh
+# Takes the README's picture, docs/screenshot.png: the game's real window on
+# a virtual X server (Xvfb), at twice the pixel density, while a small driver
+# plays a short game in it by clicking on the field; the driver then grabs
+# the window from the X server's screen. Run as root on Debian 12, from
+# anywhere; the picture is written into the repository.
+#   sh tools/screenshot.sh [OUT.png]
+set -e
+cd "$(dirname "$0")/.."
+out=${1:-docs/screenshot.png}
+sh tools/setup.sh
+
+# The virtual X server is needed only here, not by the game or its tests.
+missing=""
+for p in xvfb xauth; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  echo "Installing:$missing"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get install -y --no-install-recommends $missing || {
+    apt-get update
+    apt-get install -y --no-install-recommends $missing
+  }
+fi
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target krannovelt_screenshot_driver -j"$(nproc)"
+mkdir -p "$(dirname "$out")"
+
+# A fixed X screen and font resolution, whatever the machine's settings.
+env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY QT_SCALE_FACTOR=2 QT_FONT_DPI=96 \
+  xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -dpi 96 -nolisten tcp" \
+  ./build/desktop/krannovelt_screenshot_driver "$out"
