@@ -1,6 +1,6 @@
 #include "computer/reply_search.h"
 
-#include "computer/candidates.h"
+#include "computer/search_position.h"
 
 namespace kn {
 
@@ -21,34 +21,52 @@ int ProgressPosition(int done, int total) {
     return position > 100 ? 100 : position;
 }
 
-int SearchReply(GameState& s, ReplyState& rs, int level, int side) {
+namespace {
+
+// One ply on the search position. Candidate flags play no part in the
+// look-ahead, so its trial dots leave them alone; a dot of the human's
+// last ply is worth just its capture, so it is placed only when the
+// closing test says it may close a ring.
+int SearchReplyOn(GameState& s, ReplyState& rs, int level, int side) {
     const int other = side == 1 ? 2 : 1;
     const bool firstPly = level == s.SkillLevel;
     const bool root = firstPly && side == rs.Opponent;
+    const bool lastPly = level == 1 && side == s.CurrentPlayer && !firstPly;
     int best = kNoScore;
     int result = 0;  // also the value of a ply with no eligible crossing
     if (level == 0) return result;
 
-    for (int c = s.AreaLeft; c <= s.AreaRight; ++c) {
-        for (int r = s.AreaTop; r <= s.AreaBottom; ++r) {
+    SearchPosition& p = rs.pos;
+    for (int c = p.Left(); c <= p.Right(); ++c) {
+        for (int r = p.Top(); r <= p.Bottom(); ++r) {
             if (s.ComputerBusy == 0) return result;
 
             // The first two plies take any marked crossing; deeper plies keep
             // to the chains of the line's first computer dot and first human
             // answer.
+            const int i = SearchPosition::At(c, r);
             const bool eligible =
-                s.Board[c][r] == CellEmpty &&
+                p.Board(i) == CellEmpty &&
                 (firstPly ? rs.ThreatTable[c][r][1] != 0 || rs.ThreatTable[c][r][2] != 0
                           : Marked(rs, c, r, rs.HumanChain) || Marked(rs, c, r, rs.ComputerChain));
             if (!eligible) continue;
 
+            ++rs.TrialDots;
             int value;
-            {
-                TrialFrame frame(s);
-                ++rs.TrialDots;
-                s.Board[c][r] = static_cast<std::uint8_t>(side);
-                MarkCandidatesAround(s, c, r);
-                const int own = CountTrialCapture(s, c, r, side);
+            const int mark = p.Mark();
+            if (lastPly) {
+                // The computer's ply after it, at level 0, tries nothing.
+                value = 0;
+                if (p.Closes(i, side)) {
+                    p.SetBoard(i, static_cast<std::uint8_t>(side));
+                    value = p.CaptureAround(i, side);
+                }
+                p.Rollback(mark);
+                LetEventsRun(s, rs);
+                if (s.ComputerBusy == 0) return result;
+            } else {
+                p.SetBoard(i, static_cast<std::uint8_t>(side));
+                const int own = p.CountTrialCapture(i, side);
                 LetEventsRun(s, rs);
 
                 if (firstPly) {
@@ -57,9 +75,9 @@ int SearchReply(GameState& s, ReplyState& rs, int level, int side) {
                     else
                         rs.ComputerChain = rs.ThreatTable[c][r][rs.Opponent];
                 }
-                const int answer = side == s.CurrentPlayer ? SearchReply(s, rs, level - 1, other)
-                                                           : SearchReply(s, rs, level, other);
-                // Stopped: the trial dot is still taken back by the frame.
+                const int answer = side == s.CurrentPlayer ? SearchReplyOn(s, rs, level - 1, other)
+                                                           : SearchReplyOn(s, rs, level, other);
+                p.Rollback(mark);
                 if (s.ComputerBusy == 0) return result;
                 if (root && answer > rs.ReplyPeak) rs.ReplyPeak = static_cast<std::int16_t>(answer);
                 value = own - answer;
@@ -81,6 +99,13 @@ int SearchReply(GameState& s, ReplyState& rs, int level, int side) {
         }
     }
     return result;
+}
+
+}  // namespace
+
+int SearchReply(GameState& s, ReplyState& rs, int level, int side) {
+    rs.pos.Load(s);
+    return SearchReplyOn(s, rs, level, side);
 }
 
 }  // namespace kn

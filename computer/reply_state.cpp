@@ -8,6 +8,11 @@ void ClearThreatTable(ReplyState& rs) { std::memset(rs.ThreatTable, 0, sizeof rs
 
 void LetEventsRun(GameState& s, ReplyState& rs) {
     if (rs.host == nullptr) return;
+    // Trial dots take well under a microsecond: reading the clock for
+    // every one of them would cost more than the dots.
+    constexpr std::uint32_t kDotsPerClock = 32;
+    if (rs.eventsRan && ++rs.dotsSinceClock < kDotsPerClock) return;
+    rs.dotsSinceClock = 0;
     constexpr auto kInterval = std::chrono::milliseconds(15);
     // The first trial dot of a reply lets events run at once; later ones
     // only once the interval has passed since the events last ran.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "computer/search_position.h"
 #include "core/game_state.h"
 #include "core/platform.h"
 
@@ -41,10 +42,14 @@ struct ReplyState {
     std::uint8_t ProbeCol = 0, ProbeRow = 0;
     std::uint64_t TrialDots = 0;     // trial dots placed by the searches (benchmark)
 
+    // The searches' own copy of the position, for their trial dots.
+    SearchPosition pos;
+
     // The window, for letting its events run and for the progress bar; a
     // search run without one (tests) does neither.
     Host* host = nullptr;
     bool eventsRan = false;
+    std::uint32_t dotsSinceClock = 0;  // trial dots since the clock was last read
     std::chrono::steady_clock::time_point lastEvents{};
 };
 
@@ -52,7 +57,7 @@ struct ReplyState {
 void ClearThreatTable(ReplyState& rs);
 
 // Called after every trial dot: lets the window's pending events run, at
-// most every 15 ms. When the window asks to close, the search's copy stops
+// most every 15 ms (the clock is read only every few trial dots). When the window asks to close, the search's copy stops
 // being busy, so every search returns at once and the reply is placed.
 void LetEventsRun(GameState& s, ReplyState& rs);
 

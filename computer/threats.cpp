@@ -3,11 +3,17 @@
 #include <cstring>
 
 #include "capture/chains.h"
-#include "computer/candidates.h"
+#include "computer/search_position.h"
 
 namespace kn {
 
-int SearchThreats(GameState& s, ReplyState& rs, int level, int top, int side) {
+namespace {
+
+// One level of the threat search on the search position: the same scan,
+// tests and marks as the game's rules give, with trial dots undone from
+// the undo log. A dot of the last level only needs its capture: it is
+// placed only when the closing test says it may close a ring.
+int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) {
     int best = kNoScore;
     if (level == top) std::memcpy(rs.SearchTable, rs.ThreatTable, sizeof rs.SearchTable);
     if (s.ComputerBusy == 0) {
@@ -15,30 +21,37 @@ int SearchThreats(GameState& s, ReplyState& rs, int level, int top, int side) {
         return 0;
     }
 
-    for (int c = s.AreaLeft; c <= s.AreaRight; ++c) {
-        for (int r = s.AreaTop; r <= s.AreaBottom; ++r) {
-            if (s.Candidates[c][r] != 1) continue;
+    SearchPosition& p = rs.pos;
+    for (int c = p.Left(); c <= p.Right(); ++c) {
+        for (int r = p.Top(); r <= p.Bottom(); ++r) {
+            const int i = SearchPosition::At(c, r);
+            if (p.Candidate(i) != 1) continue;
             // The last dot of a sequence is looked for only where no threat
             // of either side is known yet.
             if (level == 1 && (rs.SearchTable[c][r][1] != 0 || rs.SearchTable[c][r][2] != 0)) continue;
 
-            int total;
-            {
-                TrialFrame frame(s);
-                ++rs.TrialDots;
-                s.Board[c][r] = static_cast<std::uint8_t>(side);
-                const int own = CountTrialCapture(s, c, r, side);
-                MarkCandidatesAround(s, c, r);
-                const int sub = level >= 2 ? SearchThreats(s, rs, level - 1, top, side) : 0;
-                total = own + sub;
-                LetEventsRun(s, rs);
-                if (total > 0) {
-                    rs.ThreatTable[c][r][side] = static_cast<std::int16_t>(side);
-                    rs.SearchTable[c][r][side] = static_cast<std::int16_t>(side);
-                    ++rs.ThreatCount;
-                    rs.AnyThreat = true;
-                    rs.Found = true;
+            ++rs.TrialDots;
+            int total = 0;
+            const int mark = p.Mark();
+            if (level == 1) {
+                if (p.Closes(i, side)) {
+                    p.SetBoard(i, static_cast<std::uint8_t>(side));
+                    total = p.CaptureAround(i, side);
                 }
+            } else {
+                p.SetBoard(i, static_cast<std::uint8_t>(side));
+                const int own = p.CountTrialCapture(i, side);
+                p.MarkCandidatesAround(i);
+                total = own + SearchThreatsOn(s, rs, level - 1, top, side);
+            }
+            p.Rollback(mark);
+            LetEventsRun(s, rs);
+            if (total > 0) {
+                rs.ThreatTable[c][r][side] = static_cast<std::int16_t>(side);
+                rs.SearchTable[c][r][side] = static_cast<std::int16_t>(side);
+                ++rs.ThreatCount;
+                rs.AnyThreat = true;
+                rs.Found = true;
             }
             if (total >= best && total > 0) {
                 best = total;
@@ -51,6 +64,13 @@ int SearchThreats(GameState& s, ReplyState& rs, int level, int top, int side) {
     }
     if (level == top) rs.SearchScore = static_cast<std::int16_t>(best);
     return best;
+}
+
+}  // namespace
+
+int SearchThreats(GameState& s, ReplyState& rs, int level, int top, int side) {
+    rs.pos.Load(s);
+    return SearchThreatsOn(s, rs, level, top, side);
 }
 
 void LabelThreats(GameState& s, ReplyState& rs) {

@@ -1,0 +1,251 @@
+#include "computer/search_position.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace kn {
+
+namespace {
+
+// Up-left, up, up-right, right, down-right, down, down-left, left.
+constexpr int kRingCol[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
+constexpr int kRingRow[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
+constexpr int kRingStep[8] = {-kTableSize - 1, -1, kTableSize - 1, kTableSize,
+                              kTableSize + 1,  1,  -kTableSize + 1, -kTableSize};
+
+}  // namespace
+
+void SearchPosition::Load(const GameState& s) {
+    std::memcpy(board_, s.Board, sizeof board_);
+    std::memcpy(cand_, s.Candidates, sizeof cand_);
+    left_ = s.AreaLeft;
+    top_ = s.AreaTop;
+    right_ = s.AreaRight < kTableSize - 1 ? s.AreaRight : kTableSize - 1;
+    bottom_ = s.AreaBottom < kTableSize - 1 ? s.AreaBottom : kTableSize - 1;
+    fieldCols_ = s.FieldCols;
+    fieldRows_ = s.FieldRows;
+    std::memset(inWindow_, 0, sizeof inWindow_);
+    for (int c = left_; c <= right_; ++c)
+        for (int r = top_; r <= bottom_; ++r) inWindow_[At(c, r)] = 1;
+
+    // One set per chain number, rooted at the number's first cell.
+    for (int side = 1; side <= 2; ++side) {
+        for (int i = 0; i < kCells; ++i) chainCell_[s.Chains[i / kTableSize][i % kTableSize][side]] = kNoChain;
+        for (int i = 0; i < kCells; ++i) {
+            const std::uint16_t n = s.Chains[i / kTableSize][i % kTableSize][side];
+            rank_[side][i] = 0;
+            if (n == 0) {
+                parent_[side][i] = kNoChain;
+            } else if (chainCell_[n] == kNoChain) {
+                chainCell_[n] = static_cast<std::uint16_t>(i);
+                parent_[side][i] = static_cast<std::uint16_t>(i);
+                rank_[side][i] = 1;
+            } else {
+                parent_[side][i] = chainCell_[n];
+            }
+        }
+    }
+    logSize_ = 0;
+}
+
+void SearchPosition::Rollback(int mark) {
+    while (logSize_ > mark) {
+        const Entry& e = log_[--logSize_];
+        switch (e.kind) {
+            case kBoard: board_[e.index] = static_cast<std::uint8_t>(e.old); break;
+            case kCand: cand_[e.index] = static_cast<std::uint8_t>(e.old); break;
+            case kParent: parent_[e.side][e.index] = e.old; break;
+            case kRank: rank_[e.side][e.index] = static_cast<std::uint8_t>(e.old); break;
+        }
+    }
+}
+
+void SearchPosition::MarkCandidatesAround(int i) {
+    if (cand_[i] != 0) {
+        Log(kCand, i, cand_[i]);
+        cand_[i] = 0;
+    }
+    for (const int step : kRingStep) {
+        const int n = i + step;
+        if (board_[n] == CellEmpty && cand_[n] != 1) {
+            Log(kCand, n, cand_[n]);
+            cand_[n] = 1;
+        }
+    }
+}
+
+bool SearchPosition::ClosingTest(int i, int side, int* touched, int& touchedCount) const {
+    const int col = i / kTableSize, row = i % kTableSize;
+    // Chain roots of the 5 x 5 block around D, 0 where there is no chain
+    // (or no table); D's own entry is written only after the test.
+    int g[5][5];
+    for (int dc = -2; dc <= 2; ++dc) {
+        for (int dr = -2; dr <= 2; ++dr) {
+            const int c = col + dc, r = row + dr;
+            g[dc + 2][dr + 2] = c >= 0 && c < kTableSize && r >= 0 && r < kTableSize ? ChainOf(At(c, r), side) : 0;
+        }
+    }
+    g[2][2] = 0;
+    const auto holds = [&](int dc, int dr, int chain) { return g[dc + 2][dr + 2] == chain; };
+    const auto inWindow = [&](int k) {
+        const int c = col + kRingCol[k], r = row + kRingRow[k];
+        return c >= left_ && c <= right_ && r >= top_ && r <= bottom_;
+    };
+
+    // Whether D, touching X and N of chain g, may close a ring (offsets
+    // from D; every midpoint is exact, the pairs lie two apart).
+    const auto closesAround = [&](int xc, int xr, int nc, int nr, int chain) {
+        const int dc = std::abs(xc - nc), dr = std::abs(xr - nr);
+        if (dc != 2 && dr != 2) return false;
+        if (dc == 2 && dr == 2) return !holds((xc + nc) / 2, (xr + nr) / 2, chain);
+        if (dc == 2 && dr == 0) {
+            const int y = xr, m = (xc + nc) / 2;
+            if (!holds(m, y - 1, chain) && !holds(m, y, chain) && !holds(m, y + 1, chain)) return true;
+            if (std::abs(0 - (y + 1)) == 2 && holds(m, y + 1, chain)) return true;
+            if (std::abs(0 - (y - 1)) == 2 && holds(m, y - 1, chain)) return true;
+            return false;
+        }
+        if (dc == 2) {
+            const int m = (xc + nc) / 2;
+            return !holds(m, xr, chain) && !holds(m, nr, chain);
+        }
+        if (dc == 0) {
+            const int x = xc, m = (xr + nr) / 2;
+            if (!holds(x - 1, m, chain) && !holds(x, m, chain) && !holds(x + 1, m, chain)) return true;
+            if (std::abs(0 - (x + 1)) == 2 && holds(x + 1, m, chain)) return true;
+            if (std::abs(0 - (x - 1)) == 2 && holds(x - 1, m, chain)) return true;
+            return false;
+        }
+        const int m = (xr + nr) / 2;
+        return !holds(xc, m, chain) && !holds(nc, m, chain);
+    };
+
+    bool pairMark[8] = {};
+    bool closes = false;
+    touchedCount = 0;
+    for (int k = 0; k < 8; ++k) {
+        if (!inWindow(k)) continue;
+        const int chain = g[kRingCol[k] + 2][kRingRow[k] + 2];
+        if (chain == 0 || pairMark[k]) continue;
+        int count = 0;
+        for (int j = 0; j < 8; ++j) {
+            if (j == k || !inWindow(j)) continue;
+            if (g[kRingCol[j] + 2][kRingRow[j] + 2] == chain &&
+                closesAround(kRingCol[j], kRingRow[j], kRingCol[k], kRingRow[k], chain)) {
+                pairMark[j] = true;
+                ++count;
+            }
+        }
+        if (count > 0) pairMark[k] = true;
+        bool met = false;
+        for (int t = 0; t < touchedCount; ++t) met = met || touched[t] == chain;
+        if (!met) touched[touchedCount++] = chain;
+        if (pairMark[k]) closes = true;
+    }
+    return closes;
+}
+
+bool SearchPosition::Closes(int i, int side) const {
+    int touched[8];
+    int count = 0;
+    return ClosingTest(i, side, touched, count);
+}
+
+bool SearchPosition::JoinDot(int i, int side) {
+    int touched[8];
+    int count = 0;
+    const bool closes = ClosingTest(i, side, touched, count);
+    std::uint16_t* parent = parent_[side];
+    std::uint8_t* rank = rank_[side];
+    Log(kParent, i, parent[i], side);
+    parent[i] = static_cast<std::uint16_t>(i);
+    if (rank[i] != 1) {
+        Log(kRank, i, rank[i], side);
+        rank[i] = 1;
+    }
+    int root = i;
+    for (int t = 0; t < count; ++t) {
+        int other = touched[t] - 1;
+        if (other == root) continue;
+        // Union by rank: the lower tree goes under the higher one.
+        int low = other, high = root;
+        if (rank[low] > rank[high]) {
+            low = root;
+            high = other;
+        }
+        Log(kParent, low, parent[low], side);
+        parent[low] = static_cast<std::uint16_t>(high);
+        if (rank[low] == rank[high]) {
+            Log(kRank, high, rank[high], side);
+            ++rank[high];
+        }
+        root = high;
+    }
+    return closes;
+}
+
+int SearchPosition::CaptureAround(int i, int side) {
+    const int col = i / kTableSize, row = i % kTableSize;
+    int total = 0;
+    if (row >= 2) total += CaptureFrom(i - 1, side);
+    if (col + 1 <= fieldCols_) total += CaptureFrom(i + kTableSize, side);
+    if (row + 1 <= fieldRows_) total += CaptureFrom(i + 1, side);
+    if (col >= 2) total += CaptureFrom(i - kTableSize, side);
+    return total;
+}
+
+// CaptureFrom's trial: the region is searched first and changed only when
+// it is enclosed, which is what the game's search followed by its undo of
+// an open region leaves.
+int SearchPosition::CaptureFrom(int y, int side) {
+    const std::uint8_t start = board_[y];
+    if (start >= CellRedCaptured || start == side) return 0;
+    const int opponent = side == 1 ? 2 : 1;
+    if (!inWindow_[y]) return 0;  // its first look is outside the window
+
+    if (++stamp_ == 0) {
+        std::memset(seen_, 0, sizeof seen_);
+        stamp_ = 1;
+    }
+    seen_[y] = stamp_;
+    queue_[0] = static_cast<std::uint16_t>(y);
+    int count = start == opponent ? 1 : 0;
+    int tail = 1;
+    constexpr int kSteps[4] = {-1, kTableSize, 1, -kTableSize};  // up, right, down, left
+    for (int head = 0; head < tail; ++head) {
+        const int at = queue_[head];
+        for (const int step : kSteps) {
+            const int n = at + step;
+            if (!inWindow_[n]) return 0;  // escaped
+            if (seen_[n] == stamp_ || board_[n] == side) continue;
+            seen_[n] = stamp_;
+            queue_[tail++] = static_cast<std::uint16_t>(n);
+            if (board_[n] == opponent) ++count;
+        }
+    }
+
+    // Enclosed: the start is taken or closed, the rest toggles.
+    SetBoard(y, static_cast<std::uint8_t>(start == CellEmpty ? CellEnclosed : opponent + 2));
+    for (int k = 0; k < tail; ++k) {
+        const int n = queue_[k];
+        if (k > 0) {
+            std::uint8_t code = board_[n];
+            switch (code) {
+                case CellRedCaptured: code = CellRed; break;
+                case CellGreenCaptured: code = CellGreen; break;
+                case CellRed: code = CellRedCaptured; break;
+                case CellGreen: code = CellGreenCaptured; break;
+                case CellEmpty: code = CellEnclosed; break;
+                default: break;
+            }
+            if (code != board_[n]) SetBoard(n, code);
+        }
+        if (cand_[n] != 0) {
+            Log(kCand, n, cand_[n]);
+            cand_[n] = 0;
+        }
+    }
+    return count;
+}
+
+}  // namespace kn

@@ -1,0 +1,106 @@
+// The position the computer's searches place their trial dots on.
+//
+// A copy of the board, the candidate map and the chains of the game, made
+// once per search, on which a trial dot is placed and taken back again in
+// time proportional to what it changed: every change is written to an undo
+// log, and Rollback puts the logged cells back. The chains are kept as a
+// union-find forest over the crossings, merged in near-constant time; only
+// whether two dots share a chain is ever asked. Enclosure searches mark
+// the crossings they reach with a generation stamp instead of clearing a
+// table. The answers are those of the game's JoinDot, CaptureFrom and
+// MarkCandidatesAround for the same position, dot by dot.
+#pragma once
+
+#include <cstdint>
+
+#include "core/game_state.h"
+
+namespace kn {
+
+class SearchPosition {
+public:
+    static constexpr int kCells = kTableSize * kTableSize;
+    // Crossing (c, r) is cell c * kTableSize + r: scan order is index order.
+    static constexpr int At(int c, int r) { return c * kTableSize + r; }
+
+    // Copies the position of s: board, candidates, chains, window, field.
+    void Load(const GameState& s);
+
+    std::uint8_t Board(int i) const { return board_[i]; }
+    std::uint8_t Candidate(int i) const { return cand_[i]; }
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Right() const { return right_; }
+    int Bottom() const { return bottom_; }
+
+    // The undo log's position; Rollback(mark) undoes every change since.
+    int Mark() const { return logSize_; }
+    void Rollback(int mark);
+
+    void SetBoard(int i, std::uint8_t code) {
+        Log(kBoard, i, board_[i]);
+        board_[i] = code;
+    }
+    void MarkCandidatesAround(int i);
+
+    // JoinDot's answer for a dot of side at i, without joining it.
+    bool Closes(int i, int side) const;
+    // JoinDot for the dot of side at i (its board cell already holds side):
+    // joins it to the chains it touches and returns whether it may close.
+    bool JoinDot(int i, int side);
+    // The four trial captures around the dot of side at i (up, right, down,
+    // left, each on the field), applied; returns the dots they capture.
+    int CaptureAround(int i, int side);
+
+    // A trial dot's capture: JoinDot, then the captures when it may close.
+    int CountTrialCapture(int i, int side) { return JoinDot(i, side) ? CaptureAround(i, side) : 0; }
+
+private:
+    enum Kind : std::uint8_t { kBoard, kCand, kParent, kRank };
+    static constexpr std::uint16_t kNoChain = 0xFFFF;
+
+    struct Entry {
+        std::uint16_t index;
+        std::uint16_t old;
+        std::uint8_t kind, side;
+    };
+
+    void Log(Kind kind, int i, int old, int side = 0) {
+        log_[logSize_++] = {static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(old),
+                            static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(side)};
+    }
+    // The chain's root cell + 1, or 0 where side has no dot.
+    int ChainOf(int i, int side) const {
+        if (parent_[side][i] == kNoChain) return 0;
+        while (parent_[side][i] != i) i = parent_[side][i];
+        return i + 1;
+    }
+    // The closing test over D's 5 x 5 block of chain roots; `touched`
+    // gets the distinct chains D's window neighbours belong to.
+    bool ClosingTest(int i, int side, int* touched, int& touchedCount) const;
+    int CaptureFrom(int y, int side);
+
+    std::uint8_t board_[kCells];
+    std::uint8_t cand_[kCells];
+    std::uint8_t inWindow_[kCells];
+    std::uint16_t parent_[3][kCells];
+    std::uint8_t rank_[3][kCells];
+    int left_ = 1, top_ = 1, right_ = 1, bottom_ = 1;
+    int fieldCols_ = 0, fieldRows_ = 0;
+
+    // Enclosure search scratch: the queue and the stamps of reached cells.
+    std::uint16_t queue_[kCells];
+    std::uint32_t seen_[kCells];
+    std::uint32_t stamp_ = 0;
+
+    // Enough for every change along the deepest line: a cell changes at
+    // most twice per trial capture that takes it in, six dots deep.
+    static constexpr int kLogSize = 24 * kCells;
+    Entry log_[kLogSize];
+    int logSize_ = 0;
+
+    // Load's map from chain numbers to a cell of the chain.
+    std::uint16_t chainCell_[65536];
+};
+
+}  // namespace kn
