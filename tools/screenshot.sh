@@ -5,9 +5,11 @@
 # the window from the X server's screen. Run as root on Debian 12, from
 # anywhere; the picture is written into the repository.
 #   sh tools/screenshot.sh [OUT.png]
+# builds in ./build like the other scripts, or in $BUILD_DIR when set.
 set -e
 cd "$(dirname "$0")/.."
 out=${1:-docs/screenshot.png}
+build=${BUILD_DIR:-build}
 sh tools/setup.sh
 
 # The virtual X server is needed only here, not by the game or its tests.
@@ -24,11 +26,11 @@ if [ -n "$missing" ]; then
   }
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target krannovelt_screenshot_driver -j"$(nproc)"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target krannovelt_screenshot_driver -j"$(nproc)"
 mkdir -p "$(dirname "$out")"
 
 # A fixed X screen and font resolution, whatever the machine's settings.
 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY QT_SCALE_FACTOR=2 QT_FONT_DPI=96 \
   xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -dpi 96 -nolisten tcp" \
-  ./build/desktop/krannovelt_screenshot_driver "$out"
+  "$build/desktop/krannovelt_screenshot_driver" "$out"

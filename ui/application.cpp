@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPixmap>
 #include <QTranslator>
 
@@ -24,6 +25,9 @@ void SetUpApplication(QApplication& app) {
     // icon and name for it (the Wayland app id).
     QGuiApplication::setDesktopFileName(QStringLiteral(KRANNOVELT_APP_ID));
 
+    // Dates, sizes and file types in the file dialogs in Russian too,
+    // whatever language the desktop is set to.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     // OK, Cancel and the file dialogs in Russian, like the rest of the game.
     auto* qtTexts = new QTranslator(&app);
     if (qtTexts->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -13,6 +12,7 @@
 
 #include "core/texts.h"
 #include "ui/field_view.h"
+#include "ui/game_file_dialog.h"
 #include "ui/menu_design.h"
 
 namespace {
@@ -125,18 +125,14 @@ std::string QtHost::InputBox(const std::string& caption, const std::string& prom
     return dialog.textValue().toStdString();
 }
 
-// Qt's own file dialog, not the desktop's: it speaks Russian like the rest of
-// the game whatever language the desktop is set to.
 std::optional<std::string> QtHost::AskSaveFileName() {
-    return Chosen(QFileDialog::getSaveFileName(parts_.window, QString::fromUtf8(kn::text::kSaveDialogTitle),
-                                               QString(), FileFilter(), nullptr,
-                                               QFileDialog::DontUseNativeDialog));
+    return Chosen(AskGameFileName(parts_.window, GameFileDialog::Save, QString::fromUtf8(kn::text::kSaveDialogTitle),
+                                  FileFilter()));
 }
 
 std::optional<std::string> QtHost::AskOpenFileName() {
-    return Chosen(QFileDialog::getOpenFileName(parts_.window, QString::fromUtf8(kn::text::kOpenDialogTitle),
-                                               QString(), FileFilter(), nullptr,
-                                               QFileDialog::DontUseNativeDialog));
+    return Chosen(AskGameFileName(parts_.window, GameFileDialog::Open, QString::fromUtf8(kn::text::kOpenDialogTitle),
+                                  FileFilter()));
 }
 
 bool QtHost::ProcessMessages() {

@@ -1,7 +1,8 @@
 // Qt's own parts of the window speak Russian like the game: the buttons of
 // the confirmation and input boxes, and the file dialogs, which are Qt's
 // own (not the desktop's, whose language follows the desktop) and show
-// Russian captions, buttons, labels and column titles.
+// Russian captions, buttons, labels, column titles and file list, whatever
+// the language the test runs under.
 #include <optional>
 
 #include <QAbstractButton>
@@ -14,6 +15,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QTest>
 
 #include "core/texts.h"
@@ -53,9 +57,20 @@ struct FileDialogSeen {
     bool qtOwn = false;
     QString title;
     QStringList texts, buttons, columns, filters;
+    QStringList folderRow, gameRow;  // the file list's rows, every column
 };
 
-FileDialogSeen LookAndCancel(QWidget* w) {
+QStringList Row(const QAbstractItemModel* model, const QModelIndex& parent, const QString& name) {
+    QStringList row;
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        if (model->index(r, 0, parent).data().toString() != name) continue;
+        for (int c = 0; c < model->columnCount(parent); ++c) row << model->index(r, c, parent).data().toString();
+    }
+    return row;
+}
+
+// Looks at the dialog showing `folder`, which holds a folder and a game.
+FileDialogSeen LookAndCancel(QWidget* w, const QString& folder) {
     FileDialogSeen seen;
     auto* dialog = qobject_cast<QFileDialog*>(w);
     if (!dialog) {
@@ -69,6 +84,13 @@ FileDialogSeen LookAndCancel(QWidget* w) {
     seen.filters = dialog->nameFilters();
     if (auto* model = dialog->findChild<QFileSystemModel*>())
         for (int c = 0; c < model->columnCount(); ++c) seen.columns << model->headerData(c, Qt::Horizontal).toString();
+    dialog->setDirectory(folder);
+    if (auto* list = dialog->findChild<QTreeView*>()) {
+        // The file system model reads the folder in the background.
+        for (int wait = 0; wait < 250 && list->model()->rowCount(list->rootIndex()) < 2; ++wait) QTest::qWait(20);
+        seen.folderRow = Row(list->model(), list->rootIndex(), QStringLiteral("folder"));
+        seen.gameRow = Row(list->model(), list->rootIndex(), QStringLiteral("game.knv"));
+    }
     dialog->reject();
     return seen;
 }
@@ -171,11 +193,18 @@ void RussianDialogsTest::fileDialogs() {
     QFETCH(int, key);
     QFETCH(QString, title);
     QFETCH(QString, accept);
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("folder")));
+    QFile game(folder.filePath(QStringLiteral("game.knv")));
+    QVERIFY(game.open(QIODevice::WriteOnly));
+    game.write(QByteArray(kn::text::kFileHeader) + "\r\n15;15;0;0;0;0;\r\n");
+    game.close();
+
     TForm1 form;
     ShowActive(form);
     FileDialogSeen seen;
     {
-        uitest::ModalAnswer answer([&](QWidget* w) { seen = LookAndCancel(w); });
+        uitest::ModalAnswer answer([&](QWidget* w) { seen = LookAndCancel(w, folder.path()); });
         QTest::keyClick(&form, Qt::Key(key));
         QTRY_VERIFY(answer.Seen());
     }
@@ -188,6 +217,15 @@ void RussianDialogsTest::fileDialogs() {
     for (const QString& t : seen.texts) QVERIFY2(HasCyrillic(t), qPrintable(t));
     QVERIFY(!seen.columns.isEmpty());
     for (const QString& c : seen.columns) QVERIFY2(HasCyrillic(c), qPrintable(c));
+    // The list: name, size, type, date. No English word in it, such as a
+    // "Folder", "bytes" or a month's name of an English desktop.
+    QCOMPARE(seen.folderRow.size(), 4);
+    QCOMPARE(seen.gameRow.size(), 4);
+    QVERIFY2(HasCyrillic(seen.folderRow[2]), qPrintable(seen.folderRow.join(QLatin1Char('|'))));
+    QVERIFY2(HasCyrillic(seen.gameRow[1]), qPrintable(seen.gameRow.join(QLatin1Char('|'))));
+    for (const QStringList& row : {seen.folderRow, seen.gameRow})
+        for (const QString& cell : row.mid(1))
+            QVERIFY2(!cell.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(cell));
     // Cancelled: nothing loaded or saved, the game as it was.
     QCOMPARE(form.windowTitle(), QStringLiteral("Krannovelt"));
 }
