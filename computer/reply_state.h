@@ -45,6 +45,16 @@ struct ReplyState {
     // The searches' own copy of the position, for their trial dots.
     SearchPosition pos;
 
+    // The threat search's last level looks only where a dot may close: at
+    // the candidates that could make a closing pair when the search began
+    // (mayPair) and next to the trial dots of the line above it (line).
+    std::uint16_t mayPair[SearchPosition::kCells];
+    int mayPairCount = 0;
+    int line[4] = {};
+    int lineDepth = 0;
+    std::uint32_t leafSeen[SearchPosition::kCells];
+    std::uint32_t leafStamp = 0;
+
     // The window, for letting its events run and for the progress bar; a
     // search run without one (tests) does neither.
     Host* host = nullptr;

@@ -76,21 +76,48 @@ void SearchPosition::MarkCandidatesAround(int i) {
 
 bool SearchPosition::ClosingTest(int i, int side, int* touched, int& touchedCount) const {
     const int col = i / kTableSize, row = i % kTableSize;
-    // Chain roots of the 5 x 5 block around D, 0 where there is no chain
-    // (or no table); D's own entry is written only after the test.
+    touchedCount = 0;
+    // Chains of D's ring neighbours inside the window; D's own entry is
+    // written only after the test, so D holds no chain.
+    int ring[8];
+    int chained = 0;
+    for (int k = 0; k < 8; ++k) {
+        const int c = col + kRingCol[k], r = row + kRingRow[k];
+        const bool inWindow = c >= left_ && c <= right_ && r >= top_ && r <= bottom_;
+        ring[k] = inWindow ? ChainOf(i + kRingStep[k], side) : 0;
+        if (ring[k] == 0) continue;
+        ++chained;
+        bool met = false;
+        for (int t = 0; t < touchedCount; ++t) met = met || touched[t] == ring[k];
+        if (!met) touched[touchedCount++] = ring[k];
+    }
+    // A closing pair is two neighbours of one chain that lie two apart.
+    if (chained < 2 || touchedCount == chained) return false;
+
+    // The rest of the 5 x 5 block is looked up only for such a pair.
     int g[5][5];
-    for (int dc = -2; dc <= 2; ++dc) {
-        for (int dr = -2; dr <= 2; ++dr) {
-            const int c = col + dc, r = row + dr;
-            g[dc + 2][dr + 2] = c >= 0 && c < kTableSize && r >= 0 && r < kTableSize ? ChainOf(At(c, r), side) : 0;
-        }
+    bool known[5][5] = {};
+    for (int k = 0; k < 8; ++k) {
+        g[kRingCol[k] + 2][kRingRow[k] + 2] = ring[k];
+        known[kRingCol[k] + 2][kRingRow[k] + 2] = true;
     }
     g[2][2] = 0;
-    const auto holds = [&](int dc, int dr, int chain) { return g[dc + 2][dr + 2] == chain; };
-    const auto inWindow = [&](int k) {
-        const int c = col + kRingCol[k], r = row + kRingRow[k];
-        return c >= left_ && c <= right_ && r >= top_ && r <= bottom_;
+    known[2][2] = true;
+    const auto holds = [&](int dc, int dr, int chain) {
+        int& v = g[dc + 2][dr + 2];
+        if (!known[dc + 2][dr + 2]) {
+            known[dc + 2][dr + 2] = true;
+            const int c = col + dc, r = row + dr;
+            v = c >= 0 && c < kTableSize && r >= 0 && r < kTableSize ? ChainOf(At(c, r), side) : 0;
+        }
+        return v == chain;
     };
+    // Ring cells outside the window are no neighbours, but the test still
+    // reads their chain entries where it looks at common neighbours.
+    for (int k = 0; k < 8; ++k) {
+        const int c = col + kRingCol[k], r = row + kRingRow[k];
+        if (!(c >= left_ && c <= right_ && r >= top_ && r <= bottom_)) known[kRingCol[k] + 2][kRingRow[k] + 2] = false;
+    }
 
     // Whether D, touching X and N of chain g, may close a ring (offsets
     // from D; every midpoint is exact, the pairs lie two apart).
@@ -120,29 +147,29 @@ bool SearchPosition::ClosingTest(int i, int side, int* touched, int& touchedCoun
         return !holds(xc, m, chain) && !holds(nc, m, chain);
     };
 
-    bool pairMark[8] = {};
-    bool closes = false;
-    touchedCount = 0;
+    // JoinDot marks the pairs it finds; the answer is whether there is one.
     for (int k = 0; k < 8; ++k) {
-        if (!inWindow(k)) continue;
-        const int chain = g[kRingCol[k] + 2][kRingRow[k] + 2];
-        if (chain == 0 || pairMark[k]) continue;
-        int count = 0;
+        const int chain = ring[k];
+        if (chain == 0) continue;
         for (int j = 0; j < 8; ++j) {
-            if (j == k || !inWindow(j)) continue;
-            if (g[kRingCol[j] + 2][kRingRow[j] + 2] == chain &&
-                closesAround(kRingCol[j], kRingRow[j], kRingCol[k], kRingRow[k], chain)) {
-                pairMark[j] = true;
-                ++count;
-            }
+            if (j == k || ring[j] != chain) continue;
+            if (closesAround(kRingCol[j], kRingRow[j], kRingCol[k], kRingRow[k], chain)) return true;
         }
-        if (count > 0) pairMark[k] = true;
-        bool met = false;
-        for (int t = 0; t < touchedCount; ++t) met = met || touched[t] == chain;
-        if (!met) touched[touchedCount++] = chain;
-        if (pairMark[k]) closes = true;
     }
-    return closes;
+    return false;
+}
+
+bool SearchPosition::MayPair(int i, int side) const {
+    int chained[8];
+    int n = 0;
+    for (int k = 0; k < 8; ++k)
+        if (inWindow_[i + kRingStep[k]] && HasChain(i + kRingStep[k], side)) chained[n++] = k;
+    for (int a = 0; a < n; ++a)
+        for (int b = a + 1; b < n; ++b)
+            if (std::abs(kRingCol[chained[a]] - kRingCol[chained[b]]) == 2 ||
+                std::abs(kRingRow[chained[a]] - kRingRow[chained[b]]) == 2)
+                return true;
+    return false;
 }
 
 bool SearchPosition::Closes(int i, int side) const {

@@ -32,6 +32,13 @@ public:
     int Top() const { return top_; }
     int Right() const { return right_; }
     int Bottom() const { return bottom_; }
+    bool InWindow(int i) const { return inWindow_[i] != 0; }
+    // Whether side has a dot (live or captured) in a chain at i.
+    bool HasChain(int i, int side) const { return parent_[side][i] != kNoChain; }
+    // Whether the dot of side at i could ever make a closing pair: two of
+    // its window neighbours in chains lie two apart. Only dots placed next
+    // to i can change the answer.
+    bool MayPair(int i, int side) const;
 
     // The undo log's position; Rollback(mark) undoes every change since.
     int Mark() const { return logSize_; }

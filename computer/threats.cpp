@@ -9,10 +9,67 @@ namespace kn {
 
 namespace {
 
+// Up-left, up, up-right, right, down-right, down, down-left, left.
+constexpr int kRingStep[8] = {-kTableSize - 1, -1, kTableSize - 1, kTableSize,
+                              kTableSize + 1,  1,  -kTableSize + 1, -kTableSize};
+
+// A dot found worth `total` at (c, r): marked when it counts.
+void Record(ReplyState& rs, int c, int r, int side, int total) {
+    if (total <= 0) return;
+    rs.ThreatTable[c][r][side] = static_cast<std::int16_t>(side);
+    rs.SearchTable[c][r][side] = static_cast<std::int16_t>(side);
+    ++rs.ThreatCount;
+    rs.AnyThreat = true;
+    rs.Found = true;
+}
+
+// A last-level dot at i: its capture, placed only when it may close.
+int LastDot(GameState& s, ReplyState& rs, int i, int side) {
+    SearchPosition& p = rs.pos;
+    ++rs.TrialDots;
+    int total = 0;
+    if (p.Closes(i, side)) {
+        const int mark = p.Mark();
+        p.SetBoard(i, static_cast<std::uint8_t>(side));
+        total = p.CaptureAround(i, side);
+        p.Rollback(mark);
+    }
+    LetEventsRun(s, rs);
+    return total;
+}
+
+// The last level below a deeper one. A dot there can only capture when
+// the closing test passes, which needs two of its neighbours in chains two
+// apart: crossings that had such a pair when the search began, or that lie
+// next to a dot of the line. Every dot of this level is judged on its own
+// (its mark only skips itself, the best is the largest), so they can be
+// tried in any order; each is tried once.
+int LastLevel(GameState& s, ReplyState& rs, int side) {
+    SearchPosition& p = rs.pos;
+    if (++rs.leafStamp == 0) {
+        std::memset(rs.leafSeen, 0, sizeof rs.leafSeen);
+        rs.leafStamp = 1;
+    }
+    int best = kNoScore;
+    const auto tryDot = [&](int i) {
+        if (rs.leafSeen[i] == rs.leafStamp) return;
+        rs.leafSeen[i] = rs.leafStamp;
+        if (!p.InWindow(i) || p.Candidate(i) != 1) return;
+        const int c = i / kTableSize, r = i % kTableSize;
+        if (rs.SearchTable[c][r][1] != 0 || rs.SearchTable[c][r][2] != 0) return;
+        const int total = LastDot(s, rs, i, side);
+        Record(rs, c, r, side, total);
+        if (total > 0 && total >= best) best = total;
+    };
+    for (int k = 0; k < rs.mayPairCount; ++k) tryDot(rs.mayPair[k]);
+    for (int d = 0; d < rs.lineDepth; ++d)
+        for (const int step : kRingStep) tryDot(rs.line[d] + step);
+    return best;
+}
+
 // One level of the threat search on the search position: the same scan,
 // tests and marks as the game's rules give, with trial dots undone from
-// the undo log. A dot of the last level only needs its capture: it is
-// placed only when the closing test says it may close a ring.
+// the undo log.
 int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) {
     int best = kNoScore;
     if (level == top) std::memcpy(rs.SearchTable, rs.ThreatTable, sizeof rs.SearchTable);
@@ -20,6 +77,7 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
         if (level == top) rs.SearchScore = 0;
         return 0;
     }
+    if (level == 1 && level != top) return LastLevel(s, rs, side);
 
     SearchPosition& p = rs.pos;
     for (int c = p.Left(); c <= p.Right(); ++c) {
@@ -30,29 +88,22 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
             // of either side is known yet.
             if (level == 1 && (rs.SearchTable[c][r][1] != 0 || rs.SearchTable[c][r][2] != 0)) continue;
 
-            ++rs.TrialDots;
-            int total = 0;
-            const int mark = p.Mark();
+            int total;
             if (level == 1) {
-                if (p.Closes(i, side)) {
-                    p.SetBoard(i, static_cast<std::uint8_t>(side));
-                    total = p.CaptureAround(i, side);
-                }
+                total = LastDot(s, rs, i, side);
             } else {
+                ++rs.TrialDots;
+                const int mark = p.Mark();
                 p.SetBoard(i, static_cast<std::uint8_t>(side));
                 const int own = p.CountTrialCapture(i, side);
                 p.MarkCandidatesAround(i);
+                rs.line[rs.lineDepth++] = i;
                 total = own + SearchThreatsOn(s, rs, level - 1, top, side);
+                --rs.lineDepth;
+                p.Rollback(mark);
+                LetEventsRun(s, rs);
             }
-            p.Rollback(mark);
-            LetEventsRun(s, rs);
-            if (total > 0) {
-                rs.ThreatTable[c][r][side] = static_cast<std::int16_t>(side);
-                rs.SearchTable[c][r][side] = static_cast<std::int16_t>(side);
-                ++rs.ThreatCount;
-                rs.AnyThreat = true;
-                rs.Found = true;
-            }
+            Record(rs, c, r, side, total);
             if (total >= best && total > 0) {
                 best = total;
                 if (level == top) {
@@ -69,7 +120,16 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
 }  // namespace
 
 int SearchThreats(GameState& s, ReplyState& rs, int level, int top, int side) {
-    rs.pos.Load(s);
+    SearchPosition& p = rs.pos;
+    p.Load(s);
+    rs.lineDepth = 0;
+    rs.mayPairCount = 0;
+    for (int c = p.Left(); c <= p.Right(); ++c) {
+        for (int r = p.Top(); r <= p.Bottom(); ++r) {
+            const int i = SearchPosition::At(c, r);
+            if (p.Candidate(i) == 1 && p.MayPair(i, side)) rs.mayPair[rs.mayPairCount++] = static_cast<std::uint16_t>(i);
+        }
+    }
     return SearchThreatsOn(s, rs, level, top, side);
 }
 
