@@ -1,8 +1,10 @@
 // The installed tree as the desktop sees it: run by check_install.sh with
 // KRANNOVELT_TEST_PREFIX set to a fresh install and XDG_DATA_DIRS starting
-// at its share folder. The installed program finds its help file, the icon
-// theme finds the icons at every size, and the file-type database knows a
-// game saved by the installed command-line tool as a Krannovelt game.
+// at its share folder. The installed program finds its help file, its window
+// names the installed menu entry, the icon theme finds the icons at every
+// size, and the file-type database knows a game saved by the installed
+// command-line tool as a Krannovelt game.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +16,7 @@
 #include <QTest>
 
 #include "core/texts.h"
+#include "ui/application.h"
 #include "ui/help_viewer.h"
 
 namespace {
@@ -41,6 +44,7 @@ class InstalledTreeTest : public QObject {
 private slots:
     void initTestCase();
     void installedProgramFindsItsHelp();
+    void windowNamesTheInstalledMenuEntry();
     void iconFiles_data();
     void iconFiles();
     void iconThemeFindsBothIcons();
@@ -56,6 +60,14 @@ void InstalledTreeTest::initTestCase() {
 void InstalledTreeTest::installedProgramFindsItsHelp() {
     const QString help = FindHelpFile(HelpFoldersFor(Installed(QStringLiteral("bin"))));
     QCOMPARE(help, QFileInfo(Installed(QStringLiteral("share/krannovelt/IndexKrannovelt.hlp"))).absoluteFilePath());
+}
+
+// The desktop ties the window to its menu entry (and so to its icon) by the
+// entry's file name.
+void InstalledTreeTest::windowNamesTheInstalledMenuEntry() {
+    SetUpApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    const QString entry = QGuiApplication::desktopFileName() + QStringLiteral(".desktop");
+    QVERIFY2(QFile::exists(Installed(QStringLiteral("share/applications/") + entry)), qPrintable(entry));
 }
 
 void InstalledTreeTest::iconFiles_data() {
