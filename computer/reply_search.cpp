@@ -23,35 +23,46 @@ int ProgressPosition(int done, int total) {
 
 namespace {
 
-// One ply on the search position. Candidate flags play no part in the
-// look-ahead, so its trial dots leave them alone; a dot of the human's
-// last ply is worth just its capture, so it is placed only when the
-// closing test says it may close a ring.
-int SearchReplyOn(GameState& s, ReplyState& rs, int level, int side) {
+// Wider than any value a line can reach: a value counts captured dots.
+constexpr int kWide = 1 << 20;
+
+// Whether (c, r) may take a dot on this ply: on the first two plies any
+// marked crossing, deeper only the crossings of the chains of the line's
+// first computer dot and first human answer; always an empty one.
+bool Eligible(const SearchPosition& p, const ReplyState& rs, int c, int r, bool firstPly) {
+    if (p.Board(SearchPosition::At(c, r)) != CellEmpty) return false;
+    return firstPly ? rs.ThreatTable[c][r][1] != 0 || rs.ThreatTable[c][r][2] != 0
+                    : Marked(rs, c, r, rs.HumanChain) || Marked(rs, c, r, rs.ComputerChain);
+}
+
+// A ply below the computer's first one, searched with the window
+// (alpha, beta): the value when it lies inside; otherwise a bound beyond
+// the window's edge on the same side as the value (at most alpha, or at
+// least beta). The value of a ply is the largest of its dots' captures
+// minus the other side's answer, 0 when no crossing is eligible; every
+// value of the line inside the window comes out as the full search gives
+// it, and lines that cannot change it are left out. Candidate flags play
+// no part in the look-ahead, so its trial dots leave them alone; a dot of
+// the human's last ply is worth just its capture, so it is placed only
+// when the closing test says it may close a ring.
+int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int beta) {
+    if (level == 0) return 0;
     const int other = side == 1 ? 2 : 1;
     const bool firstPly = level == s.SkillLevel;
-    const bool root = firstPly && side == rs.Opponent;
-    const bool lastPly = level == 1 && side == s.CurrentPlayer && !firstPly;
+    const bool human = side == s.CurrentPlayer;
+    const bool lastPly = level == 1 && human && !firstPly;
     int best = kNoScore;
-    int result = 0;  // also the value of a ply with no eligible crossing
-    if (level == 0) return result;
+    bool tried = false;
 
     SearchPosition& p = rs.pos;
     for (int c = p.Left(); c <= p.Right(); ++c) {
         for (int r = p.Top(); r <= p.Bottom(); ++r) {
-            if (s.ComputerBusy == 0) return result;
+            if (s.ComputerBusy == 0) return tried ? best : 0;
+            if (!Eligible(p, rs, c, r, firstPly)) continue;
 
-            // The first two plies take any marked crossing; deeper plies keep
-            // to the chains of the line's first computer dot and first human
-            // answer.
             const int i = SearchPosition::At(c, r);
-            const bool eligible =
-                p.Board(i) == CellEmpty &&
-                (firstPly ? rs.ThreatTable[c][r][1] != 0 || rs.ThreatTable[c][r][2] != 0
-                          : Marked(rs, c, r, rs.HumanChain) || Marked(rs, c, r, rs.ComputerChain));
-            if (!eligible) continue;
-
             ++rs.TrialDots;
+            tried = true;
             int value;
             const int mark = p.Mark();
             if (lastPly) {
@@ -63,39 +74,60 @@ int SearchReplyOn(GameState& s, ReplyState& rs, int level, int side) {
                 }
                 p.Rollback(mark);
                 LetEventsRun(s, rs);
-                if (s.ComputerBusy == 0) return result;
             } else {
                 p.SetBoard(i, static_cast<std::uint8_t>(side));
                 const int own = p.CountTrialCapture(i, side);
                 LetEventsRun(s, rs);
-
-                if (firstPly) {
-                    if (side == s.CurrentPlayer)
-                        rs.HumanChain = rs.ThreatTable[c][r][s.CurrentPlayer];
-                    else
-                        rs.ComputerChain = rs.ThreatTable[c][r][rs.Opponent];
-                }
-                const int answer = side == s.CurrentPlayer ? SearchReplyOn(s, rs, level - 1, other)
-                                                           : SearchReplyOn(s, rs, level, other);
+                if (firstPly && human) rs.HumanChain = rs.ThreatTable[c][r][s.CurrentPlayer];
+                if (firstPly && !human) rs.ComputerChain = rs.ThreatTable[c][r][rs.Opponent];
+                const int floor = best > alpha ? best : alpha;
+                const int answer = SearchPly(s, rs, human ? level - 1 : level, other, own - beta, own - floor);
                 p.Rollback(mark);
-                if (s.ComputerBusy == 0) return result;
-                if (root && answer > rs.ReplyPeak) rs.ReplyPeak = static_cast<std::int16_t>(answer);
                 value = own - answer;
             }
+            if (value > best) best = value;
+            if (best >= beta) return best;
+        }
+    }
+    return tried ? best : 0;
+}
+
+// The computer's first ply. Each first dot's answer is searched in full,
+// so that the value of every first dot, the highest answer (ReplyPeak) and
+// the chosen crossing are exactly those of the full look-ahead.
+int SearchRoot(GameState& s, ReplyState& rs, int level, int side) {
+    const int other = side == 1 ? 2 : 1;
+    int best = kNoScore;
+    int result = 0;  // also the value of a ply with no eligible crossing
+    if (level == 0) return result;
+
+    SearchPosition& p = rs.pos;
+    for (int c = p.Left(); c <= p.Right(); ++c) {
+        for (int r = p.Top(); r <= p.Bottom(); ++r) {
+            if (s.ComputerBusy == 0) return result;
+            if (!Eligible(p, rs, c, r, true)) continue;
+
+            const int i = SearchPosition::At(c, r);
+            ++rs.TrialDots;
+            const int mark = p.Mark();
+            p.SetBoard(i, static_cast<std::uint8_t>(side));
+            const int own = p.CountTrialCapture(i, side);
+            LetEventsRun(s, rs);
+            rs.ComputerChain = rs.ThreatTable[c][r][rs.Opponent];
+            const int answer = SearchPly(s, rs, level, other, -kWide, kWide);
+            p.Rollback(mark);
+            if (s.ComputerBusy == 0) return result;
+            if (answer > rs.ReplyPeak) rs.ReplyPeak = static_cast<std::int16_t>(answer);
+            const int value = own - answer;
 
             if (value >= best) {
                 best = value;
-                if (root) {
-                    s.ReplyCol = static_cast<std::uint8_t>(c);
-                    s.ReplyRow = static_cast<std::uint8_t>(r);
-                }
+                s.ReplyCol = static_cast<std::uint8_t>(c);
+                s.ReplyRow = static_cast<std::uint8_t>(r);
             }
             result = best;
-
-            if (root) {
-                ++rs.ProgressDone;
-                if (rs.host != nullptr) rs.host->SetProgress(ProgressPosition(rs.ProgressDone, rs.ProgressTotal));
-            }
+            ++rs.ProgressDone;
+            if (rs.host != nullptr) rs.host->SetProgress(ProgressPosition(rs.ProgressDone, rs.ProgressTotal));
         }
     }
     return result;
@@ -105,7 +137,8 @@ int SearchReplyOn(GameState& s, ReplyState& rs, int level, int side) {
 
 int SearchReply(GameState& s, ReplyState& rs, int level, int side) {
     rs.pos.Load(s);
-    return SearchReplyOn(s, rs, level, side);
+    if (level == s.SkillLevel && side == rs.Opponent) return SearchRoot(s, rs, level, side);
+    return SearchPly(s, rs, level, side, -kWide, kWide);
 }
 
 }  // namespace kn
