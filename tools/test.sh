@@ -9,3 +9,15 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$JOBS"
 ctest --test-dir build --output-on-failure -j"$JOBS"
+
+# The logic library and its tests once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer; any report fails the run. The soak's 10x10
+# games stand in there for the whole soak.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRANNOVELT_SANITIZE=ON \
+  -DKRANNOVELT_WITH_UI=OFF >/dev/null
+cmake --build build-asan -j"$JOBS" --target krannovelt_logic_tests krannovelt_soak
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$JOBS" -L '^(logic|soak_small)$'
+
+# The fuzz targets (the saved-game loader, the turn cycle), 30 s each.
+sh tools/fuzz.sh 30

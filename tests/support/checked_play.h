@@ -138,7 +138,7 @@ public:
         host_.messages.clear();
         NewGClick(s_, host_);
         if (!proceeds) {
-            if (std::string d = StateDifference(*before_, s_); !d.empty()) return "a cancelled new game changed " + d;
+            if (std::string d = GameDifference(*before_, s_); !d.empty()) return "a cancelled new game changed " + d;
             return "";
         }
         if (s_.FieldCols != s_.FieldRows) return "a new game on a field that is not square";
@@ -212,7 +212,7 @@ public:
         b.DotSize = s_.DotSize;
         b.FieldHeightPx = s_.FieldHeightPx;
         b.FieldShown = s_.FieldShown;
-        if (std::string d = StateDifference(b, s_); !d.empty()) return std::string(name) + " changed " + d;
+        if (std::string d = GameDifference(b, s_); !d.empty()) return std::string(name) + " changed " + d;
         return Position();
     }
 

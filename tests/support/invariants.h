@@ -17,16 +17,30 @@ namespace kn::checks {
 inline std::string At(int c, int r) { return "(" + std::to_string(c) + ", " + std::to_string(r) + ")"; }
 
 // The first member in which two states differ, or "".
-inline std::string StateDifference(const GameState& a, const GameState& b) {
+inline std::string StateDifference(const GameState& a, const GameState& b);
+
+// The same for what a repaint may not change: a repaint (a full redraw) may
+// come in the middle of any box or search, so only the game is compared,
+// not the capture engine's scratch, not the candidates (every press rebuilds
+// them first), and not the dots' bounding box while no dot is shown (a
+// redraw of the empty field leaves it at its own start values).
+inline std::string GameDifference(const GameState& a, const GameState& b);
+
+namespace detail {
+
+inline std::string Difference(const GameState& a, const GameState& b, bool whole) {
 #define KN_SAME_VALUE(m) \
     if (a.m != b.m) return #m;
 #define KN_SAME_TABLE(m) \
     if (std::memcmp(&a.m, &b.m, sizeof a.m) != 0) return #m;
     KN_SAME_VALUE(FieldCols) KN_SAME_VALUE(FieldRows)
     KN_SAME_TABLE(Board)
-    KN_SAME_VALUE(DotsMinCol) KN_SAME_VALUE(DotsMinRow) KN_SAME_VALUE(DotsMaxCol) KN_SAME_VALUE(DotsMaxRow)
-    KN_SAME_VALUE(AreaLeft) KN_SAME_VALUE(AreaTop) KN_SAME_VALUE(AreaRight) KN_SAME_VALUE(AreaBottom)
-    KN_SAME_TABLE(Candidates) KN_SAME_TABLE(Chains) KN_SAME_VALUE(NextChain)
+    if (whole || a.HistoryPos > 0 || b.HistoryPos > 0) {
+        KN_SAME_VALUE(DotsMinCol) KN_SAME_VALUE(DotsMinRow) KN_SAME_VALUE(DotsMaxCol) KN_SAME_VALUE(DotsMaxRow)
+        KN_SAME_VALUE(AreaLeft) KN_SAME_VALUE(AreaTop) KN_SAME_VALUE(AreaRight) KN_SAME_VALUE(AreaBottom)
+    }
+    if (whole) KN_SAME_TABLE(Candidates)
+    KN_SAME_TABLE(Chains) KN_SAME_VALUE(NextChain)
     KN_SAME_TABLE(MoveLogX) KN_SAME_TABLE(MoveLogY) KN_SAME_TABLE(MoveLogFirst)
     KN_SAME_VALUE(HistoryCount) KN_SAME_VALUE(HistoryPos) KN_SAME_VALUE(LastWasTurn)
     KN_SAME_VALUE(CapturedRed) KN_SAME_VALUE(CapturedGreen)
@@ -34,13 +48,20 @@ inline std::string StateDifference(const GameState& a, const GameState& b) {
     KN_SAME_VALUE(PlacedCol) KN_SAME_VALUE(PlacedRow) KN_SAME_VALUE(ReplyCol) KN_SAME_VALUE(ReplyRow)
     KN_SAME_VALUE(ComputerBusy) KN_SAME_VALUE(SkillLevel)
     KN_SAME_VALUE(CellStep) KN_SAME_VALUE(DotSize) KN_SAME_VALUE(FieldHeightPx) KN_SAME_VALUE(FieldShown)
-    KN_SAME_TABLE(SearchMark) KN_SAME_TABLE(OutlineMark)
-    KN_SAME_VALUE(OutlineStartCol) KN_SAME_VALUE(OutlineStartRow)
-    KN_SAME_VALUE(NextChainSave)
+    if (whole) {
+        KN_SAME_TABLE(SearchMark) KN_SAME_TABLE(OutlineMark)
+        KN_SAME_VALUE(OutlineStartCol) KN_SAME_VALUE(OutlineStartRow)
+        KN_SAME_VALUE(NextChainSave)
+    }
 #undef KN_SAME_VALUE
 #undef KN_SAME_TABLE
     return "";
 }
+
+}  // namespace detail
+
+inline std::string StateDifference(const GameState& a, const GameState& b) { return detail::Difference(a, b, true); }
+inline std::string GameDifference(const GameState& a, const GameState& b) { return detail::Difference(a, b, false); }
 
 // The first differing turn record 1..last, or "".
 inline std::string LogDifference(const GameState& a, const GameState& b, int last) {

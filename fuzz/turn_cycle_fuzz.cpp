@@ -1,0 +1,195 @@
+// Fuzz target: the turn cycle and the menu commands, driven by a byte string
+// through the window's own handlers, with every rule checked after every
+// action; a broken rule aborts.
+//
+// The bytes: a field size (mostly 10..15, now and then up to 63), the mode
+// (against the computer, two humans, editing) with the level and the speed
+// switch, the window events that arrive inside boxes and while the computer
+// thinks; then one action per opcode byte: a press near a crossing or at any
+// pixel (off the field too) with any button, a step back or forward, a new
+// game with the size box's answers, a mode switch, the level, the speed
+// switch, a zoom step, a save and load, the last-dot flash, the moves menu.
+// The computer's work per input is bounded (level 3 and large fields cost
+// more of the budget), so every input runs in well under a second.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/game_state.h"
+#include "core/menu_commands.h"
+#include "history/history.h"
+#include "support/checked_play.h"
+#include "support/checking_host.h"
+#include "view/field.h"
+
+#include <unistd.h>
+
+namespace {
+
+using namespace kn;
+
+class Bytes {
+public:
+    Bytes(const std::uint8_t* data, std::size_t size) : p_(data), n_(size) {}
+    bool Empty() const { return n_ == 0; }
+    int Next() {
+        if (n_ == 0) return 0;
+        --n_;
+        return *p_++;
+    }
+
+private:
+    const std::uint8_t* p_;
+    std::size_t n_;
+};
+
+void Require(const std::string& fault, const char* action) {
+    if (fault.empty()) return;
+    std::fprintf(stderr, "broken rule after %s: %s\n", action, fault.c_str());
+    std::abort();
+}
+
+std::string SaveFolder() {
+    static const std::string folder = [] {
+        namespace fs = std::filesystem;
+        const fs::path p = fs::temp_directory_path() / ("krannovelt-fuzz-turns-" + std::to_string(::getpid()));
+        fs::create_directories(p);
+        return p.string();
+    }();
+    return folder;
+}
+
+// Menu mode by clicks, as the user reaches it.
+void SetMode(checks::CheckedPlay& play, checks::CheckingHost& host, int mode) {
+    if (host.Checked(MenuItem::Redaktor)) Require(play.Menu(RedaktorClick, "Редактирование"), "mode");
+    if (host.Checked(MenuItem::ProtKomp)) Require(play.Menu(ProtKompClick, "Против Компьютера"), "mode");
+    if (mode == 0) Require(play.Menu(ProtKompClick, "Против Компьютера"), "mode");
+    if (mode == 2) Require(play.Menu(RedaktorClick, "Редактирование"), "mode");
+}
+
+// A size byte: below `large` a small field (10..15), from there on every
+// size up to 63.
+int FieldSize(int b, int large) {
+    if (b < large) return kMinField + b % 6;
+    return kMinField + (b - large) * (kMaxField - kMinField) / (255 - large);
+}
+
+std::string SizeText(int size, bool leadingZero) { return (leadingZero ? "0" : "") + std::to_string(size); }
+
+// What the computer may still think this input: one unit is one reply at
+// level 2 on a small field.
+constexpr int kComputerBudget = 24;
+
+int ReplyCost(const GameState& s, const checks::CheckingHost& host) {
+    const int fieldCost = 1 + (s.FieldCols - kMinField) / 8;
+    const bool deep = s.SkillLevel == 3 && !host.Checked(MenuItem::Bistr);
+    return fieldCost * (deep ? 8 : s.SkillLevel == 3 ? 3 : 1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Bytes in(data, size);
+    auto s = std::make_unique<GameState>();
+    checks::CheckingHost host;
+    checks::CheckedPlay play(*s, host);
+    host.game = s.get();
+    play.Start();
+
+    // Header: size, mode and options, window events.
+    const int sizeByte = in.Next();
+    const int fieldSize = FieldSize(sizeByte, 224);
+    const int modeByte = in.Next();
+    const int eventByte = in.Next();
+    host.repaintInBoxes = eventByte & 1;
+    host.repaintWhileThinking = eventByte & 2;
+    host.pressWhileThinking = eventByte & 4;
+    host.closeWhileThinking = (eventByte & 0x18) == 0x18;
+
+    host.sizeAnswers.push_back(SizeText(fieldSize, false));
+    Require(play.NewGame(), "the first new game");
+    if (((modeByte >> 2) & 7) == 7) Require(play.Menu(Na3Click, "Чуть умнее"), "level");
+    if (modeByte & 0x20) Require(play.Menu(BistrClick, "Обеспечить наилучшее быстродействие"), "speed");
+    SetMode(play, host, modeByte % 3);
+
+    int budget = kComputerBudget;
+    int saves = 0;
+    while (!in.Empty()) {
+        const int op = in.Next();
+        if (op < 160) {
+            const bool computerMoves = checks::VersusComputer(host);
+            if (computerMoves) {
+                const int cost = ReplyCost(*s, host);
+                if (cost > budget) {
+                    in.Next();
+                    in.Next();
+                    continue;
+                }
+                budget -= cost;
+            }
+            const MouseButton button = op % 3 == 0 ? MouseButton::Left : op % 3 == 1 ? MouseButton::Right : MouseButton::Middle;
+            const int a = in.Next(), b = in.Next();
+            if (op < 128) {
+                // Near a crossing of the field or its border ring.
+                const int step = s->CellStep;
+                const int dx = ((op >> 2) & 7) * step / 8 - step / 2;
+                const int dy = ((op >> 5) & 3) * step / 4 - step / 2;
+                Require(play.PressAt(button, a % (s->FieldCols + 2), b % (s->FieldRows + 2), dx, dy), "a press");
+            } else {
+                // Any pixel of the window and around it.
+                Require(play.Press(button, a * 6 - 100, b * 6 - 100), "a press at a pixel");
+            }
+        } else if (op < 176) {
+            Require(play.Undo(), "a step back");
+        } else if (op < 192) {
+            Require(play.Redo(), "a step forward");
+        } else if (op < 200) {
+            // New game: a cancelled confirmation, refused answers, then a size.
+            static const char* const kRefused[] = {"", "x", "5", "9", "64", "255", "1 5", "-10", "99999999999999999"};
+            const int how = in.Next();
+            if (how % 7 == 0) host.confirmAnswers.push_back(false);
+            for (int i = 0; i < (how >> 3) % 4; ++i) host.sizeAnswers.push_back(kRefused[in.Next() % 9]);
+            const int n = in.Next();
+            const int newSize = FieldSize(n, 200);
+            host.sizeAnswers.push_back(SizeText(newSize, how & 4));
+            host.fallbackSize = std::to_string(newSize);
+            Require(play.NewGame(), "a new game");
+            host.sizeAnswers.clear();
+            host.confirmAnswers.clear();
+        } else if (op < 208) {
+            Require(play.Menu(ProtKompClick, "Против Компьютера"), "Против Компьютера");
+        } else if (op < 216) {
+            Require(play.Menu(RedaktorClick, "Редактирование"), "Редактирование");
+        } else if (op < 220) {
+            Require(play.Menu(BistrClick, "Обеспечить наилучшее быстродействие"), "the speed switch");
+        } else if (op < 224) {
+            Require(play.Menu(Na2Click, "Кретин"), "Кретин");
+        } else if (op < 226) {
+            Require(play.Menu(Na3Click, "Чуть умнее"), "Чуть умнее");
+        } else if (op < 232) {
+            const bool larger = op < 229;
+            Require(play.Menu(larger ? ShagVvClick : ShagVnClick, larger ? "Больше" : "Меньше"), "a zoom step");
+        } else if (op < 240) {
+            Require(play.SaveAndLoad(nullptr), "saving and loading the file text");
+        } else if (op < 244) {
+            // Through the file menu, a few times per input at most.
+            if (saves++ < 3) {
+                const std::string path = SaveFolder() + "/game";
+                Require(play.SaveAndLoad(&path), "saving and loading through the file menu");
+            }
+        } else if (op < 248) {
+            Require(play.Menu(FlashLastDot, "Последняя точка"), "the last-dot flash");
+        } else if (op < 252) {
+            Require(play.Menu(HodyClick, "Ходы"), "the moves menu");
+        } else {
+            host.repaintInBoxes = !host.repaintInBoxes;
+            host.repaintWhileThinking = !host.repaintWhileThinking;
+        }
+    }
+    Require(play.Position(true), "the last action");
+    return 0;
+}

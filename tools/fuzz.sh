@@ -1,0 +1,37 @@
+#!/bin/sh
+# Builds the fuzz targets with clang and runs each for SECONDS (default 30):
+#   sh tools/fuzz.sh [SECONDS]
+# The targets start from the seed corpus in fuzz/corpus/<target>/ and keep
+# what they find in build-fuzz/corpus/<target>/ (the seeds stay as they are).
+# A crash, a sanitizer report, a broken rule of the game (an abort), a hang
+# or a runaway memory use fails the run; the input that caused it is left in
+# build-fuzz/artifacts/ and can be replayed with
+#   build-fuzz/fuzz/fuzz_<target> build-fuzz/artifacts/<file>
+set -e
+cd "$(dirname "$0")/.."
+SECONDS_EACH=${1:-30}
+case "$SECONDS_EACH" in
+  ''|*[!0-9]*) echo "usage: sh tools/fuzz.sh [SECONDS]" >&2; exit 2 ;;
+esac
+
+CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRANNOVELT_FUZZ=ON \
+  -DKRANNOVELT_WITH_UI=OFF -DKRANNOVELT_WITH_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j"$(nproc)" --target fuzz_load_game fuzz_turn_cycle
+
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+mkdir -p build-fuzz/artifacts
+for target in load_game turn_cycle; do
+  work=build-fuzz/corpus/$target
+  mkdir -p "$work"
+  dict=""
+  [ "$target" = load_game ] && dict=-dict=fuzz/saved_game.dict
+  echo "fuzzing $target for $SECONDS_EACH s"
+  if ! build-fuzz/fuzz/fuzz_$target -max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=2560 \
+      -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/$target- $dict \
+      "$work" fuzz/corpus/$target >build-fuzz/$target.log 2>&1; then
+    tail -n 60 build-fuzz/$target.log
+    echo "fuzz target $target failed; see build-fuzz/$target.log and build-fuzz/artifacts/" >&2
+    exit 1
+  fi
+  grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' build-fuzz/$target.log
+done
