@@ -25,8 +25,16 @@ void SearchPosition::Load(const GameState& s) {
     fieldCols_ = s.FieldCols;
     fieldRows_ = s.FieldRows;
     std::memset(inWindow_, 0, sizeof inWindow_);
-    for (int c = left_; c <= right_; ++c)
-        for (int r = top_; r <= bottom_; ++r) inWindow_[At(c, r)] = 1;
+    for (int c = left_; c <= right_; ++c) {
+        for (int r = top_; r <= bottom_; ++r) {
+            inWindow_[At(c, r)] = 1;
+            int d = c - left_;
+            if (right_ - c < d) d = right_ - c;
+            if (r - top_ < d) d = r - top_;
+            if (bottom_ - r < d) d = bottom_ - r;
+            edgeDistance_[At(c, r)] = static_cast<std::uint8_t>(d < kBuckets ? d : kBuckets - 1);
+        }
+    }
 
     // One set per chain number, rooted at the number's first cell.
     for (int side = 1; side <= 2; ++side) {
@@ -234,13 +242,23 @@ int SearchPosition::CaptureFrom(int y, int side) {
         std::memset(seen_, 0, sizeof seen_);
         stamp_ = 1;
     }
+    // Whether the region is enclosed does not depend on the order in which
+    // it is walked, nor does the set of its crossings.
+    constexpr std::uint16_t kEnd = 0xFFFF;
+    for (std::uint16_t& b : bucket_) b = kEnd;
+    int nearest = edgeDistance_[y];
+    bucket_[nearest] = static_cast<std::uint16_t>(y);
+    nextInBucket_[y] = kEnd;
     seen_[y] = stamp_;
     queue_[0] = static_cast<std::uint16_t>(y);
     int count = start == opponent ? 1 : 0;
     int tail = 1;
     constexpr int kSteps[4] = {-1, kTableSize, 1, -kTableSize};  // up, right, down, left
-    for (int head = 0; head < tail; ++head) {
-        const int at = queue_[head];
+    for (;;) {
+        while (nearest < kBuckets && bucket_[nearest] == kEnd) ++nearest;
+        if (nearest == kBuckets) break;
+        const int at = bucket_[nearest];
+        bucket_[nearest] = nextInBucket_[at];
         for (const int step : kSteps) {
             const int n = at + step;
             if (!inWindow_[n]) return 0;  // escaped
@@ -248,6 +266,10 @@ int SearchPosition::CaptureFrom(int y, int side) {
             seen_[n] = stamp_;
             queue_[tail++] = static_cast<std::uint16_t>(n);
             if (board_[n] == opponent) ++count;
+            const int d = edgeDistance_[n];
+            nextInBucket_[n] = bucket_[d];
+            bucket_[d] = static_cast<std::uint16_t>(n);
+            if (d < nearest) nearest = d;
         }
     }
 

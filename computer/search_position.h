@@ -95,10 +95,17 @@ private:
     int left_ = 1, top_ = 1, right_ = 1, bottom_ = 1;
     int fieldCols_ = 0, fieldRows_ = 0;
 
-    // Enclosure search scratch: the queue and the stamps of reached cells.
+    // Enclosure search scratch: the cells reached, in order, their stamps,
+    // and the search's frontier kept in buckets by distance to the window's
+    // edge, nearest first: an open region is left by the shortest way out,
+    // while an enclosed one is walked whole either way.
     std::uint16_t queue_[kCells];
     std::uint32_t seen_[kCells];
     std::uint32_t stamp_ = 0;
+    std::uint8_t edgeDistance_[kCells];
+    std::uint16_t nextInBucket_[kCells];
+    static constexpr int kBuckets = kTableSize / 2 + 1;
+    std::uint16_t bucket_[kBuckets];
 
     // Enough for every change along the deepest line: a cell changes at
     // most twice per trial capture that takes it in, six dots deep.
