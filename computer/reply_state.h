@@ -54,6 +54,11 @@ struct ReplyState {
     int lineDepth = 0;
     std::uint32_t leafSeen[SearchPosition::kCells];
     std::uint32_t leafStamp = 0;
+    // Below a quiet dot (SearchPosition::Quiet) with nothing left to
+    // capture before it, only the crossings near that dot can capture.
+    bool nearLastDot = false;
+    std::uint16_t capturing[SearchPosition::kCells];  // last-level dots that capture before it
+    int capturingCount = 0;
 
     // The window, for letting its events run and for the progress bar; a
     // search run without one (tests) does neither.

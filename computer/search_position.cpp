@@ -180,6 +180,15 @@ bool SearchPosition::MayPair(int i, int side) const {
     return false;
 }
 
+bool SearchPosition::Quiet(int i, int side) const {
+    int walls = 0;
+    for (const int step : kRingStep) walls += board_[i + step] == side;
+    if (walls > 1) return false;
+    int touched[8];
+    int count = 0;
+    return !ClosingTest(i, side, touched, count) && count <= 1;
+}
+
 bool SearchPosition::Closes(int i, int side) const {
     int touched[8];
     int count = 0;

@@ -44,27 +44,63 @@ int LastDot(GameState& s, ReplyState& rs, int i, int side) {
 // next to a dot of the line. Every dot of this level is judged on its own
 // (its mark only skips itself, the best is the largest), so they can be
 // tried in any order; each is tried once.
-int LastLevel(GameState& s, ReplyState& rs, int side) {
-    SearchPosition& p = rs.pos;
+template <typename Try>
+void ForEachLastDot(ReplyState& rs, Try&& tryDot) {
     if (++rs.leafStamp == 0) {
         std::memset(rs.leafSeen, 0, sizeof rs.leafSeen);
         rs.leafStamp = 1;
     }
-    int best = kNoScore;
-    const auto tryDot = [&](int i) {
+    const SearchPosition& p = rs.pos;
+    const auto once = [&](int i) {
         if (rs.leafSeen[i] == rs.leafStamp) return;
         rs.leafSeen[i] = rs.leafStamp;
         if (!p.InWindow(i) || p.Candidate(i) != 1) return;
         const int c = i / kTableSize, r = i % kTableSize;
         if (rs.SearchTable[c][r][1] != 0 || rs.SearchTable[c][r][2] != 0) return;
+        tryDot(i, c, r);
+    };
+    if (rs.nearLastDot && rs.lineDepth > 0) {
+        const int d = rs.line[rs.lineDepth - 1];
+        for (int dc = -2; dc <= 2; ++dc)
+            for (int dr = -2; dr <= 2; ++dr) once(d + dc * kTableSize + dr);
+        return;
+    }
+    for (int k = 0; k < rs.mayPairCount; ++k) once(rs.mayPair[k]);
+    for (int d = 0; d < rs.lineDepth; ++d)
+        for (const int step : kRingStep) once(rs.line[d] + step);
+}
+
+int LastLevel(GameState& s, ReplyState& rs, int side) {
+    int best = kNoScore;
+    ForEachLastDot(rs, [&](int i, int c, int r) {
         const int total = LastDot(s, rs, i, side);
         Record(rs, c, r, side, total);
         if (total > 0 && total >= best) best = total;
-    };
-    for (int k = 0; k < rs.mayPairCount; ++k) tryDot(rs.mayPair[k]);
-    for (int d = 0; d < rs.lineDepth; ++d)
-        for (const int step : kRingStep) tryDot(rs.line[d] + step);
+    });
     return best;
+}
+
+// The last-level dots that capture in the position as it stands, before
+// the dot of the level above them is placed. Below a quiet dot, a dot
+// that captures either captured already here or lies near the quiet dot:
+// a dot further away sees the same closing test (the quiet dot merges no
+// chains and is no neighbour of it), and a region it encloses with the
+// quiet dot on its wall would need a second live dot next to the quiet
+// one; the quiet dot captures nothing itself.
+void CollectCapturing(GameState& s, ReplyState& rs, int side) {
+    rs.capturingCount = 0;
+    rs.nearLastDot = false;
+    ForEachLastDot(rs, [&](int i, int, int) {
+        if (LastDot(s, rs, i, side) > 0) rs.capturing[rs.capturingCount++] = static_cast<std::uint16_t>(i);
+    });
+}
+
+bool CapturingLeft(const ReplyState& rs) {
+    for (int k = 0; k < rs.capturingCount; ++k) {
+        const int c = rs.capturing[k] / kTableSize, r = rs.capturing[k] % kTableSize;
+        if (rs.SearchTable[c][r][1] == 0 && rs.SearchTable[c][r][2] == 0) return true;
+    }
+    return false;
 }
 
 // One level of the threat search on the search position: the same scan,
@@ -80,6 +116,7 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
     if (level == 1 && level != top) return LastLevel(s, rs, side);
 
     SearchPosition& p = rs.pos;
+    if (level == 2) CollectCapturing(s, rs, side);
     for (int c = p.Left(); c <= p.Right(); ++c) {
         for (int r = p.Top(); r <= p.Bottom(); ++r) {
             const int i = SearchPosition::At(c, r);
@@ -93,12 +130,15 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
                 total = LastDot(s, rs, i, side);
             } else {
                 ++rs.TrialDots;
+                const bool nearOnly = level == 2 && !CapturingLeft(rs) && p.Quiet(i, side);
                 const int mark = p.Mark();
                 p.SetBoard(i, static_cast<std::uint8_t>(side));
                 const int own = p.CountTrialCapture(i, side);
                 p.MarkCandidatesAround(i);
                 rs.line[rs.lineDepth++] = i;
+                rs.nearLastDot = nearOnly;
                 total = own + SearchThreatsOn(s, rs, level - 1, top, side);
+                rs.nearLastDot = false;
                 --rs.lineDepth;
                 p.Rollback(mark);
                 LetEventsRun(s, rs);
