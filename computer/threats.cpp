@@ -60,9 +60,10 @@ void ForEachLastDot(ReplyState& rs, Try&& tryDot) {
         tryDot(i, c, r);
     };
     if (rs.nearLastDot && rs.lineDepth > 0) {
-        const int d = rs.line[rs.lineDepth - 1];
-        for (int dc = -2; dc <= 2; ++dc)
-            for (int dr = -2; dr <= 2; ++dr) once(d + dc * kTableSize + dr);
+        const int dotCol = rs.line[rs.lineDepth - 1] / kTableSize, dotRow = rs.line[rs.lineDepth - 1] % kTableSize;
+        for (int c = dotCol - 2; c <= dotCol + 2; ++c)
+            for (int r = dotRow - 2; r <= dotRow + 2; ++r)
+                if (c >= p.Left() && c <= p.Right() && r >= p.Top() && r <= p.Bottom()) once(SearchPosition::At(c, r));
         return;
     }
     for (int k = 0; k < rs.mayPairCount; ++k) once(rs.mayPair[k]);
