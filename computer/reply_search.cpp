@@ -1,16 +1,11 @@
 #include "computer/reply_search.h"
 
+#include <algorithm>
+
 #include "computer/search_position.h"
 
 namespace kn {
 
-namespace {
-
-bool Marked(const ReplyState& rs, int c, int r, std::int16_t mark) {
-    return mark != 0 && (rs.ThreatTable[c][r][1] == mark || rs.ThreatTable[c][r][2] == mark);
-}
-
-}  // namespace
 
 int ProgressPosition(int done, int total) {
     if (total <= 0) return 100;  // never the case while the look-ahead runs
@@ -26,13 +21,72 @@ namespace {
 // Wider than any value a line can reach: a value counts captured dots.
 constexpr int kWide = 1 << 20;
 
-// Whether (c, r) may take a dot on this ply: on the first two plies any
-// marked crossing, deeper only the crossings of the chains of the line's
-// first computer dot and first human answer; always an empty one.
-bool Eligible(const SearchPosition& p, const ReplyState& rs, int c, int r, bool firstPly) {
-    if (p.Board(SearchPosition::At(c, r)) != CellEmpty) return false;
-    return firstPly ? rs.ThreatTable[c][r][1] != 0 || rs.ThreatTable[c][r][2] != 0
-                    : Marked(rs, c, r, rs.HumanChain) || Marked(rs, c, r, rs.ComputerChain);
+// The look-ahead's lists of marked crossings for the threat table as it
+// stands.
+void ListMarkedCrossings(ReplyState& rs) {
+    const SearchPosition& p = rs.pos;
+    rs.markedCount = 0;
+    rs.byMarkCount = 0;
+    for (int c = p.Left(); c <= p.Right(); ++c) {
+        for (int r = p.Top(); r <= p.Bottom(); ++r) {
+            const std::int16_t a = rs.ThreatTable[c][r][1], b = rs.ThreatTable[c][r][2];
+            if (a == 0 && b == 0) continue;
+            const auto cell = static_cast<std::uint16_t>(SearchPosition::At(c, r));
+            rs.markedCells[rs.markedCount++] = cell;
+            if (a != 0) rs.byMark[rs.byMarkCount++] = {a, cell};
+            if (b != 0 && b != a) rs.byMark[rs.byMarkCount++] = {b, cell};
+        }
+    }
+    std::sort(rs.byMark, rs.byMark + rs.byMarkCount, [](const ReplyState::MarkedCell& x, const ReplyState::MarkedCell& y) {
+        return x.mark != y.mark ? x.mark < y.mark : x.cell < y.cell;
+    });
+}
+
+// The crossings carrying `mark` in either slot, in scan order.
+struct MarkRange {
+    const ReplyState::MarkedCell* begin;
+    const ReplyState::MarkedCell* end;
+};
+
+MarkRange CellsMarked(const ReplyState& rs, std::int16_t mark) {
+    if (mark == 0) return {nullptr, nullptr};
+    const auto* first = rs.byMark;
+    const auto* last = rs.byMark + rs.byMarkCount;
+    const auto* lo = std::lower_bound(first, last, mark, [](const ReplyState::MarkedCell& x, std::int16_t m) { return x.mark < m; });
+    const auto* hi = std::upper_bound(lo, last, mark, [](std::int16_t m, const ReplyState::MarkedCell& x) { return m < x.mark; });
+    return {lo, hi};
+}
+
+// Calls visit(c, r) for every crossing that may take a dot on this ply, in
+// scan order, until it returns false: on the first two plies any marked
+// crossing, deeper only the crossings of the chains of the line's first
+// computer dot and first human answer; always an empty one.
+template <typename Visit>
+void ForEachEligible(const ReplyState& rs, bool firstPly, Visit&& visit) {
+    const SearchPosition& p = rs.pos;
+    const auto offer = [&](int cell) {
+        if (p.Board(cell) != CellEmpty) return true;
+        return visit(cell / kTableSize, cell % kTableSize);
+    };
+    if (firstPly) {
+        for (int k = 0; k < rs.markedCount; ++k)
+            if (!offer(rs.markedCells[k])) return;
+        return;
+    }
+    MarkRange a = CellsMarked(rs, rs.HumanChain), b = CellsMarked(rs, rs.ComputerChain);
+    while (a.begin != a.end || b.begin != b.end) {
+        int cell;
+        if (b.begin == b.end || (a.begin != a.end && a.begin->cell < b.begin->cell)) {
+            cell = (a.begin++)->cell;
+        } else if (a.begin == a.end || b.begin->cell < a.begin->cell) {
+            cell = (b.begin++)->cell;
+        } else {
+            cell = a.begin->cell;
+            ++a.begin;
+            ++b.begin;
+        }
+        if (!offer(cell)) return;
+    }
 }
 
 // A ply below the computer's first one, searched with the window
@@ -55,40 +109,38 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
     bool tried = false;
 
     SearchPosition& p = rs.pos;
-    for (int c = p.Left(); c <= p.Right(); ++c) {
-        for (int r = p.Top(); r <= p.Bottom(); ++r) {
-            if (s.ComputerBusy == 0) return tried ? best : 0;
-            if (!Eligible(p, rs, c, r, firstPly)) continue;
-
-            const int i = SearchPosition::At(c, r);
-            ++rs.TrialDots;
-            tried = true;
-            int value;
-            const int mark = p.Mark();
-            if (lastPly) {
-                // The computer's ply after it, at level 0, tries nothing.
-                value = 0;
-                if (p.Closes(i, side)) {
-                    p.SetBoard(i, static_cast<std::uint8_t>(side));
-                    value = p.CaptureAround(i, side);
-                }
-                p.Rollback(mark);
-                LetEventsRun(s, rs);
-            } else {
+    bool cut = false;
+    ForEachEligible(rs, firstPly, [&](int c, int r) {
+        if (s.ComputerBusy == 0) return false;
+        const int i = SearchPosition::At(c, r);
+        ++rs.TrialDots;
+        tried = true;
+        int value;
+        const int mark = p.Mark();
+        if (lastPly) {
+            // The computer's ply after it, at level 0, tries nothing.
+            value = 0;
+            if (p.Closes(i, side)) {
                 p.SetBoard(i, static_cast<std::uint8_t>(side));
-                const int own = p.CountTrialCapture(i, side);
-                LetEventsRun(s, rs);
-                if (firstPly && human) rs.HumanChain = rs.ThreatTable[c][r][s.CurrentPlayer];
-                if (firstPly && !human) rs.ComputerChain = rs.ThreatTable[c][r][rs.Opponent];
-                const int floor = best > alpha ? best : alpha;
-                const int answer = SearchPly(s, rs, human ? level - 1 : level, other, own - beta, own - floor);
-                p.Rollback(mark);
-                value = own - answer;
+                value = p.CaptureAround(i, side);
             }
-            if (value > best) best = value;
-            if (best >= beta) return best;
+            p.Rollback(mark);
+            LetEventsRun(s, rs);
+        } else {
+            p.SetBoard(i, static_cast<std::uint8_t>(side));
+            const int own = p.CountTrialCapture(i, side);
+            LetEventsRun(s, rs);
+            if (firstPly && human) rs.HumanChain = rs.ThreatTable[c][r][s.CurrentPlayer];
+            if (firstPly && !human) rs.ComputerChain = rs.ThreatTable[c][r][rs.Opponent];
+            const int floor = best > alpha ? best : alpha;
+            const int answer = SearchPly(s, rs, human ? level - 1 : level, other, own - beta, own - floor);
+            p.Rollback(mark);
+            value = own - answer;
         }
-    }
+        if (value > best) best = value;
+        cut = best >= beta;
+        return !cut;
+    });
     return tried ? best : 0;
 }
 
@@ -102,34 +154,31 @@ int SearchRoot(GameState& s, ReplyState& rs, int level, int side) {
     if (level == 0) return result;
 
     SearchPosition& p = rs.pos;
-    for (int c = p.Left(); c <= p.Right(); ++c) {
-        for (int r = p.Top(); r <= p.Bottom(); ++r) {
-            if (s.ComputerBusy == 0) return result;
-            if (!Eligible(p, rs, c, r, true)) continue;
+    ForEachEligible(rs, true, [&](int c, int r) {
+        if (s.ComputerBusy == 0) return false;
+        const int i = SearchPosition::At(c, r);
+        ++rs.TrialDots;
+        const int mark = p.Mark();
+        p.SetBoard(i, static_cast<std::uint8_t>(side));
+        const int own = p.CountTrialCapture(i, side);
+        LetEventsRun(s, rs);
+        rs.ComputerChain = rs.ThreatTable[c][r][rs.Opponent];
+        const int answer = SearchPly(s, rs, level, other, -kWide, kWide);
+        p.Rollback(mark);
+        if (s.ComputerBusy == 0) return false;
+        if (answer > rs.ReplyPeak) rs.ReplyPeak = static_cast<std::int16_t>(answer);
+        const int value = own - answer;
 
-            const int i = SearchPosition::At(c, r);
-            ++rs.TrialDots;
-            const int mark = p.Mark();
-            p.SetBoard(i, static_cast<std::uint8_t>(side));
-            const int own = p.CountTrialCapture(i, side);
-            LetEventsRun(s, rs);
-            rs.ComputerChain = rs.ThreatTable[c][r][rs.Opponent];
-            const int answer = SearchPly(s, rs, level, other, -kWide, kWide);
-            p.Rollback(mark);
-            if (s.ComputerBusy == 0) return result;
-            if (answer > rs.ReplyPeak) rs.ReplyPeak = static_cast<std::int16_t>(answer);
-            const int value = own - answer;
-
-            if (value >= best) {
-                best = value;
-                s.ReplyCol = static_cast<std::uint8_t>(c);
-                s.ReplyRow = static_cast<std::uint8_t>(r);
-            }
-            result = best;
-            ++rs.ProgressDone;
-            if (rs.host != nullptr) rs.host->SetProgress(ProgressPosition(rs.ProgressDone, rs.ProgressTotal));
+        if (value >= best) {
+            best = value;
+            s.ReplyCol = static_cast<std::uint8_t>(c);
+            s.ReplyRow = static_cast<std::uint8_t>(r);
         }
-    }
+        result = best;
+        ++rs.ProgressDone;
+        if (rs.host != nullptr) rs.host->SetProgress(ProgressPosition(rs.ProgressDone, rs.ProgressTotal));
+        return true;
+    });
     return result;
 }
 
@@ -137,6 +186,7 @@ int SearchRoot(GameState& s, ReplyState& rs, int level, int side) {
 
 int SearchReply(GameState& s, ReplyState& rs, int level, int side) {
     rs.pos.Load(s);
+    ListMarkedCrossings(rs);
     if (level == s.SkillLevel && side == rs.Opponent) return SearchRoot(s, rs, level, side);
     return SearchPly(s, rs, level, side, -kWide, kWide);
 }

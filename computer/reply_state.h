@@ -60,6 +60,17 @@ struct ReplyState {
     std::uint16_t capturing[SearchPosition::kCells];  // last-level dots that capture before it
     int capturingCount = 0;
 
+    // The look-ahead's crossings: every marked one in scan order, and each
+    // mark with its crossings, sorted by mark and then in scan order.
+    std::uint16_t markedCells[SearchPosition::kCells];
+    int markedCount = 0;
+    struct MarkedCell {
+        std::int16_t mark;
+        std::uint16_t cell;
+    };
+    MarkedCell byMark[2 * SearchPosition::kCells];
+    int byMarkCount = 0;
+
     // The window, for letting its events run and for the progress bar; a
     // search run without one (tests) does neither.
     Host* host = nullptr;

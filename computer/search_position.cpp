@@ -181,9 +181,28 @@ bool SearchPosition::MayPair(int i, int side) const {
 }
 
 bool SearchPosition::Quiet(int i, int side) const {
-    int walls = 0;
-    for (const int step : kRingStep) walls += board_[i + step] == side;
-    if (walls > 1) return false;
+    // Its free orthogonal neighbours must stay joined around it: they lie
+    // on one arc of free cells of its ring (consecutive ring cells touch).
+    int wallAt = -1;
+    for (int k = 0; k < 8; ++k)
+        if (board_[i + kRingStep[k]] == side) wallAt = k;
+    if (wallAt >= 0) {
+        int arcs = 0;
+        bool inArc = false, arcHasSide = false;
+        for (int n = 1; n <= 8; ++n) {
+            const int k = (wallAt + n) % 8;
+            if (board_[i + kRingStep[k]] == side) {
+                if (inArc && arcHasSide) ++arcs;
+                inArc = false;
+                arcHasSide = false;
+            } else {
+                inArc = true;
+                arcHasSide = arcHasSide || k % 2 == 1;  // up, right, down, left
+            }
+        }
+        if (inArc && arcHasSide) ++arcs;
+        if (arcs > 1) return false;
+    }
     int touched[8];
     int count = 0;
     return !ClosingTest(i, side, touched, count) && count <= 1;

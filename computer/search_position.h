@@ -53,8 +53,10 @@ public:
     // JoinDot's answer for a dot of side at i, without joining it.
     bool Closes(int i, int side) const;
     // A dot of side at i that changes nothing but its own cell for the
-    // dots after it: it cannot close a ring, it touches at most one chain
-    // and at most one live dot of side among its eight neighbours.
+    // dots after it, away from its neighbourhood: it cannot close a ring,
+    // it touches at most one chain, and its free orthogonal neighbours stay
+    // joined through its ring, so it cannot be the one wall between a
+    // region and the outside.
     bool Quiet(int i, int side) const;
     // JoinDot for the dot of side at i (its board cell already holds side):
     // joins it to the chains it touches and returns whether it may close.

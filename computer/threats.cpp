@@ -86,8 +86,9 @@ int LastLevel(GameState& s, ReplyState& rs, int side) {
 // that captures either captured already here or lies near the quiet dot:
 // a dot further away sees the same closing test (the quiet dot merges no
 // chains and is no neighbour of it), and a region it encloses with the
-// quiet dot on its wall would need a second live dot next to the quiet
-// one; the quiet dot captures nothing itself.
+// quiet dot on its wall would have to be cut off from the outside at the
+// quiet dot, whose free neighbours stay joined around it; the quiet dot
+// captures nothing itself.
 void CollectCapturing(GameState& s, ReplyState& rs, int side) {
     rs.capturingCount = 0;
     rs.nearLastDot = false;
