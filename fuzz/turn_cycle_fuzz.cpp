@@ -8,7 +8,8 @@
 // thinks; then one action per opcode byte: a press near a crossing or at any
 // pixel (off the field too) with any button, a step back or forward, a new
 // game with the size box's answers, a mode switch, the level, the speed
-// switch, a zoom step, a save and load, the last-dot flash, the moves menu.
+// switch, a zoom step, a save and load, the last-dot flash, the moves menu,
+// a run of presses on free crossings.
 // The computer's work per input is bounded (level 3 and large fields cost
 // more of the budget), so every input runs in well under a second.
 #include <cstddef>
@@ -117,6 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetMode(play, host, modeByte % 3);
 
     int budget = kComputerBudget;
+    // Presses of all runs together: each is checked with a full redraw, whose
+    // replay of every capture grows with the game, so a press on a large
+    // field counts five times; this keeps every input within a few seconds.
+    int runLeft = 150;
     int saves = 0;
     while (!in.Empty()) {
         const int op = in.Next();
@@ -185,9 +190,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Require(play.Menu(FlashLastDot, "Последняя точка"), "the last-dot flash");
         } else if (op < 252) {
             Require(play.Menu(HodyClick, "Ходы"), "the moves menu");
-        } else {
+        } else if (op < 254) {
             host.repaintInBoxes = !host.repaintInBoxes;
             host.repaintWhileThinking = !host.repaintWhileThinking;
+        } else {
+            // A run of presses on free crossings, from a given crossing on in
+            // the field's order, so that short inputs reach full boards.
+            const int presses = in.Next(), from = in.Next();
+            const int cols = s->FieldCols, cells = cols * s->FieldRows;
+            for (int i = 0, done = 0; i < cells && done < presses && runLeft > 0 && !BoardFull(*s); ++i) {
+                const int k = (from * 37 + i) % cells;
+                const int c = 1 + k / s->FieldRows, r = 1 + k % s->FieldRows;
+                if (s->Board[c][r] != CellEmpty) continue;
+                if (checks::VersusComputer(host)) {
+                    const int cost = ReplyCost(*s, host);
+                    if (cost > budget) break;
+                    budget -= cost;
+                }
+                Require(play.PressAt(i % 2 == 0 ? MouseButton::Left : MouseButton::Right, c, r), "a run of presses");
+                ++done;
+                runLeft -= s->FieldCols <= 15 ? 1 : 5;
+            }
         }
     }
     Require(play.Position(true), "the last action");
