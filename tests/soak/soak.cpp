@@ -112,15 +112,18 @@ struct Figures {
 
 class Soak {
 public:
-    Soak(std::uint64_t seed, std::filesystem::path folder) : rng_(seed), folder_(std::move(folder)) {
+    // One game in a freshly started window, with a generator of its own, so
+    // that --only plays a game exactly as the whole set does.
+    Soak(std::uint64_t seed, int index, std::filesystem::path folder)
+        : seed_(seed), index_(index), rng_(seed * 1000003u + static_cast<std::uint64_t>(index)),
+          folder_(std::move(folder)) {
         host_.game = s_.get();
         play_.Start();
         Check(play_.Position(), "start-up");
     }
 
-    Figures Play(const GameSpec& g, int index) {
+    Figures Play(const GameSpec& g) {
         spec_ = &g;
-        index_ = index;
         fig_ = {};
         fig_.games = 1;
         presses_ = 0;
@@ -179,8 +182,9 @@ private:
     }
 
     [[noreturn]] void Fail(const std::string& what) {
-        std::fprintf(stderr, "SOAK FAILURE in game %d (%s), press %lld: %s\n", index_,
-                     spec_ ? Name(*spec_).c_str() : "-", presses_, what.c_str());
+        std::fprintf(stderr, "SOAK FAILURE with seed %llu in game %d (%s), press %lld: %s\n",
+                     static_cast<unsigned long long>(seed_), index_, spec_ ? Name(*spec_).c_str() : "-", presses_,
+                     what.c_str());
         const std::string file = "soak-failure.knv";
         if (std::FILE* f = std::fopen(file.c_str(), "wb")) {
             const std::string text = SavedGameText(*s_);
@@ -314,13 +318,14 @@ private:
         }
     }
 
+    std::uint64_t seed_;
+    int index_;
     Rng rng_;
     std::filesystem::path folder_;
     std::unique_ptr<GameState> s_ = std::make_unique<GameState>();
     CheckingHost host_;
     CheckedPlay play_{*s_, host_};
     const GameSpec* spec_ = nullptr;
-    int index_ = 0;
     long long presses_ = 0;
     Figures fig_;
 };
@@ -340,11 +345,14 @@ std::vector<GameSpec> BoundedSet() {
     set.push_back({10, Mode::Computer, 2});
     set.push_back({10, Mode::Computer, 2, true});
     set.push_back({10, Mode::Computer, 2, false, true});
+    set.push_back({15, Mode::Computer, 2});
     set.push_back({15, Mode::Computer, 2, false, false, 30, true});
     set.push_back({10, Mode::Computer, 3, true, false, 0});
-    set.push_back({10, Mode::Computer, 3, false, false, 8});
-    set.push_back({30, Mode::Computer, 2, false, false, 10});
-    set.push_back({63, Mode::Computer, 2, true, false, 6});
+    set.push_back({10, Mode::Computer, 3, false, false, 0});
+    set.push_back({15, Mode::Computer, 3, false, true, 30});
+    set.push_back({30, Mode::Computer, 2, false, false, 60});
+    set.push_back({30, Mode::Computer, 3, true, false, 30});
+    set.push_back({63, Mode::Computer, 2, true, false, 30});
     return set;
 }
 
@@ -387,14 +395,14 @@ int main(int argc, char** argv) {
     fs::create_directories(folder);
 
     const auto start = Clock::now();
-    Soak soak(seed, folder);
     Figures total;
     const std::vector<GameSpec> set = full ? FullSet() : BoundedSet();
     std::printf("soak: %s set, seed %llu\n", full ? "full" : "bounded", static_cast<unsigned long long>(seed));
     for (std::size_t i = 0; i < set.size(); ++i) {
         if (!only.empty() && Name(set[i]).find(only) == std::string::npos) continue;
         const auto t0 = Clock::now();
-        const Figures f = soak.Play(set[i], static_cast<int>(i));
+        Soak soak(seed, static_cast<int>(i), folder);
+        const Figures f = soak.Play(set[i]);
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         std::printf("%-40s %6lld presses %5lld dots %5lld replies (slowest %.3f s) %5lld steps %3lld saves %7.2f s\n",
                     Name(set[i]).c_str(), f.presses, f.placed, f.replies, f.slowestReply, f.steps, f.saves, seconds);
