@@ -109,6 +109,15 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
     bool tried = false;
 
     SearchPosition& p = rs.pos;
+    if (lastPly && beta <= 0) {
+        // No capture is worth less than 0: the first eligible crossing
+        // already reaches beta.
+        ForEachEligible(rs, firstPly, [&](int, int) {
+            tried = true;
+            return false;
+        });
+        if (tried) return 0;
+    }
     bool cut = false;
     ForEachEligible(rs, firstPly, [&](int c, int r) {
         if (s.ComputerBusy == 0) return false;

@@ -59,6 +59,11 @@ struct ReplyState {
     bool nearLastDot = false;
     std::uint16_t capturing[SearchPosition::kCells];  // last-level dots that capture before it
     int capturingCount = 0;
+    // Last-level dots that would capture before the quiet dot if only
+    // their closing test passed, found as they are needed.
+    std::uint32_t latentSeen[SearchPosition::kCells];
+    bool latent[SearchPosition::kCells];
+    std::uint32_t latentStamp = 0;
 
     // The look-ahead's crossings: every marked one in scan order, and each
     // mark with its crossings, sorted by mark and then in scan order.

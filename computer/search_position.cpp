@@ -13,6 +13,26 @@ constexpr int kRingRow[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
 constexpr int kRingStep[8] = {-kTableSize - 1, -1, kTableSize - 1, kTableSize,
                               kTableSize + 1,  1,  -kTableSize + 1, -kTableSize};
 
+// Whether a set of ring positions (bit k for ring neighbour k) holds two
+// that lie two columns or two rows apart: the only pairs that may close.
+constexpr bool PairsApart(int mask) {
+    for (int a = 0; a < 8; ++a)
+        for (int b = a + 1; b < 8; ++b)
+            if ((mask >> a & 1) && (mask >> b & 1)) {
+                const int dc = kRingCol[a] - kRingCol[b], dr = kRingRow[a] - kRingRow[b];
+                if (dc == 2 || dc == -2 || dr == 2 || dr == -2) return true;
+            }
+    return false;
+}
+
+struct PairTable {
+    bool apart[256];
+    constexpr PairTable() : apart() {
+        for (int m = 0; m < 256; ++m) apart[m] = PairsApart(m);
+    }
+};
+constexpr PairTable kPairs;
+
 }  // namespace
 
 void SearchPosition::Load(const GameState& s) {
@@ -168,16 +188,19 @@ bool SearchPosition::ClosingTest(int i, int side, int* touched, int& touchedCoun
 }
 
 bool SearchPosition::MayPair(int i, int side) const {
-    int chained[8];
-    int n = 0;
+    int mask = 0;
     for (int k = 0; k < 8; ++k)
-        if (inWindow_[i + kRingStep[k]] && HasChain(i + kRingStep[k], side)) chained[n++] = k;
-    for (int a = 0; a < n; ++a)
-        for (int b = a + 1; b < n; ++b)
-            if (std::abs(kRingCol[chained[a]] - kRingCol[chained[b]]) == 2 ||
-                std::abs(kRingRow[chained[a]] - kRingRow[chained[b]]) == 2)
-                return true;
-    return false;
+        if (inWindow_[i + kRingStep[k]] && HasChain(i + kRingStep[k], side)) mask |= 1 << k;
+    return kPairs.apart[mask];
+}
+
+bool SearchPosition::MayPairWith(int i, int side, int extra) const {
+    int mask = 0;
+    for (int k = 0; k < 8; ++k) {
+        const int n = i + kRingStep[k];
+        if (inWindow_[n] && (n == extra || HasChain(n, side))) mask |= 1 << k;
+    }
+    return kPairs.apart[mask];
 }
 
 bool SearchPosition::Quiet(int i, int side) const {
@@ -209,6 +232,11 @@ bool SearchPosition::Quiet(int i, int side) const {
 }
 
 bool SearchPosition::Closes(int i, int side) const {
+    // Most crossings have no two neighbours in chains two apart.
+    int mask = 0;
+    for (int k = 0; k < 8; ++k)
+        if (parent_[side][i + kRingStep[k]] != kNoChain && inWindow_[i + kRingStep[k]]) mask |= 1 << k;
+    if (!kPairs.apart[mask]) return false;
     int touched[8];
     int count = 0;
     return ClosingTest(i, side, touched, count);

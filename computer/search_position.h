@@ -39,6 +39,16 @@ public:
     // its window neighbours in chains lie two apart. Only dots placed next
     // to i can change the answer.
     bool MayPair(int i, int side) const;
+    // MayPair with a dot of side assumed at `extra` as well.
+    bool MayPairWith(int i, int side, int extra) const;
+    // What a dot of side at i would capture if its closing test passed.
+    int CaptureIfPlaced(int i, int side) {
+        const int mark = Mark();
+        SetBoard(i, static_cast<std::uint8_t>(side));
+        const int taken = CaptureAround(i, side);
+        Rollback(mark);
+        return taken;
+    }
 
     // The undo log's position; Rollback(mark) undoes every change since.
     int Mark() const { return logSize_; }

@@ -97,6 +97,39 @@ void CollectCapturing(GameState& s, ReplyState& rs, int side) {
     });
 }
 
+// Below a quiet dot q with nothing left to capture, a last-level dot x
+// that is no neighbour of q sees the same regions as before q (q cannot
+// be their one wall to the outside without x beside it): it can capture
+// only if it already would, but for its closing test, which q may turn.
+// A neighbour of q can close only with two chained neighbours two apart,
+// q among them. So q need not be tried when no dot near it can.
+bool MayCaptureNear(GameState& s, ReplyState& rs, int q, int side) {
+    SearchPosition& p = rs.pos;
+    const int qc = q / kTableSize, qr = q % kTableSize;
+    for (int c = qc - 2; c <= qc + 2; ++c) {
+        for (int r = qr - 2; r <= qr + 2; ++r) {
+            if (c < p.Left() || c > p.Right() || r < p.Top() || r > p.Bottom()) continue;
+            const int x = SearchPosition::At(c, r);
+            if (x == q || rs.SearchTable[c][r][1] != 0 || rs.SearchTable[c][r][2] != 0) continue;
+            const bool ring = c - qc >= -1 && c - qc <= 1 && r - qr >= -1 && r - qr <= 1;
+            if (ring) {
+                // q makes its empty neighbours candidates.
+                if (p.Board(x) == CellEmpty && p.MayPairWith(x, side, q)) return true;
+                continue;
+            }
+            if (p.Candidate(x) != 1 || !p.MayPair(x, side)) continue;
+            if (rs.latentSeen[x] != rs.latentStamp) {
+                rs.latentSeen[x] = rs.latentStamp;
+                rs.latent[x] = !p.Closes(x, side) && p.CaptureIfPlaced(x, side) > 0;
+                ++rs.TrialDots;
+                LetEventsRun(s, rs);
+            }
+            if (rs.latent[x]) return true;
+        }
+    }
+    return false;
+}
+
 bool CapturingLeft(const ReplyState& rs) {
     for (int k = 0; k < rs.capturingCount; ++k) {
         const int c = rs.capturing[k] / kTableSize, r = rs.capturing[k] % kTableSize;
@@ -118,7 +151,13 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
     if (level == 1 && level != top) return LastLevel(s, rs, side);
 
     SearchPosition& p = rs.pos;
-    if (level == 2) CollectCapturing(s, rs, side);
+    if (level == 2) {
+        CollectCapturing(s, rs, side);
+        if (++rs.latentStamp == 0) {
+            std::memset(rs.latentSeen, 0, sizeof rs.latentSeen);
+            rs.latentStamp = 1;
+        }
+    }
     for (int c = p.Left(); c <= p.Right(); ++c) {
         for (int r = p.Top(); r <= p.Bottom(); ++r) {
             const int i = SearchPosition::At(c, r);
@@ -131,8 +170,11 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
             if (level == 1) {
                 total = LastDot(s, rs, i, side);
             } else {
-                ++rs.TrialDots;
                 const bool nearOnly = level == 2 && !CapturingLeft(rs) && p.Quiet(i, side);
+                // Nothing below it can capture: its total is own 0 plus
+                // NoScore, it marks nothing and changes no best.
+                if (nearOnly && !MayCaptureNear(s, rs, i, side)) continue;
+                ++rs.TrialDots;
                 const int mark = p.Mark();
                 p.SetBoard(i, static_cast<std::uint8_t>(side));
                 const int own = p.CountTrialCapture(i, side);
