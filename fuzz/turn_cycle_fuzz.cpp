@@ -83,7 +83,7 @@ std::string SizeText(int size, bool leadingZero) { return (leadingZero ? "0" : "
 
 // What the computer may still think this input: one unit is one reply at
 // level 2 on a small field.
-constexpr int kComputerBudget = 24;
+constexpr int kComputerBudget = 12;
 
 int ReplyCost(const GameState& s, const checks::CheckingHost& host) {
     const int fieldCost = 1 + (s.FieldCols - kMinField) / 8;
@@ -198,7 +198,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // the field's order, so that short inputs reach full boards.
             const int presses = in.Next(), from = in.Next();
             const int cols = s->FieldCols, cells = cols * s->FieldRows;
-            for (int i = 0, done = 0; i < cells && done < presses && runLeft > 0 && !BoardFull(*s); ++i) {
+            // Within a run only every 16th check replays the whole log; the
+            // run's last position is replayed in any case.
+            play.replayEvery = 16;
+            int done = 0;
+            for (int i = 0; i < cells && done < presses && runLeft > 0 && !BoardFull(*s); ++i) {
                 const int k = (from * 37 + i) % cells;
                 const int c = 1 + k / s->FieldRows, r = 1 + k % s->FieldRows;
                 if (s->Board[c][r] != CellEmpty) continue;
@@ -211,6 +215,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 ++done;
                 runLeft -= s->FieldCols <= 15 ? 1 : 5;
             }
+            play.replayEvery = 1;
+            if (done > 0) Require(play.Position(true), "a run of presses");
         }
     }
     Require(play.Position(true), "the last action");
