@@ -54,11 +54,18 @@ struct ReplyState {
     int lineDepth = 0;
     std::uint32_t leafSeen[SearchPosition::kCells];
     std::uint32_t leafStamp = 0;
-    // Below a quiet dot (SearchPosition::Quiet) with nothing left to
-    // capture before it, only the crossings near that dot can capture.
-    bool nearLastDot = false;
-    std::uint16_t capturing[SearchPosition::kCells];  // last-level dots that capture before it
+    // Below a dot that is quiet for the regions (SearchPosition::
+    // RegionQuiet: 1 merging no chains, 2 merging some; 0 for any other
+    // dot) the last level looks only where something can have changed. It
+    // knows the last-level dots as they stood before that dot: which could
+    // close (before), which passed the closing test (closedBefore) and
+    // which captured (capturing).
+    int leafMode = 0;
+    std::uint16_t capturing[SearchPosition::kCells];
     int capturingCount = 0;
+    std::uint16_t before[SearchPosition::kCells];
+    int beforeCount = 0;
+    bool closedBefore[SearchPosition::kCells];
     // Last-level dots that would capture before the quiet dot if only
     // their closing test passed, found as they are needed.
     std::uint32_t latentSeen[SearchPosition::kCells];

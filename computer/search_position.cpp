@@ -45,14 +45,34 @@ void SearchPosition::Load(const GameState& s) {
     fieldCols_ = s.FieldCols;
     fieldRows_ = s.FieldRows;
     std::memset(inWindow_, 0, sizeof inWindow_);
-    for (int c = left_; c <= right_; ++c) {
-        for (int r = top_; r <= bottom_; ++r) {
-            inWindow_[At(c, r)] = 1;
-            int d = c - left_;
-            if (right_ - c < d) d = right_ - c;
-            if (r - top_ < d) d = r - top_;
-            if (bottom_ - r < d) d = bottom_ - r;
-            edgeDistance_[At(c, r)] = static_cast<std::uint8_t>(d < kBuckets ? d : kBuckets - 1);
+    for (int c = left_; c <= right_; ++c)
+        for (int r = top_; r <= bottom_; ++r) inWindow_[At(c, r)] = 1;
+
+    // Distances to the outside, breadth first from the window's edge.
+    for (int side = 1; side <= 2; ++side) {
+        std::uint8_t* dist = outsideDistance_[side];
+        std::memset(dist, kBuckets - 1, kCells);
+        int tail = 0;
+        for (int c = left_; c <= right_; ++c) {
+            for (int r = top_; r <= bottom_; ++r) {
+                const int i = At(c, r);
+                const bool edge = c == left_ || c == right_ || r == top_ || r == bottom_;
+                if (edge && board_[i] != side) {
+                    dist[i] = 0;
+                    queue_[tail++] = static_cast<std::uint16_t>(i);
+                }
+            }
+        }
+        constexpr int kSteps[4] = {-1, kTableSize, 1, -kTableSize};
+        for (int head = 0; head < tail; ++head) {
+            const int at = queue_[head];
+            if (dist[at] + 1 >= kBuckets - 1) break;
+            for (const int step : kSteps) {
+                const int n = at + step;
+                if (!inWindow_[n] || board_[n] == side || dist[n] != kBuckets - 1) continue;
+                dist[n] = static_cast<std::uint8_t>(dist[at] + 1);
+                queue_[tail++] = static_cast<std::uint16_t>(n);
+            }
         }
     }
 
@@ -203,7 +223,7 @@ bool SearchPosition::MayPairWith(int i, int side, int extra) const {
     return kPairs.apart[mask];
 }
 
-bool SearchPosition::Quiet(int i, int side) const {
+int SearchPosition::RegionQuiet(int i, int side) const {
     // Its free orthogonal neighbours must stay joined around it: they lie
     // on one arc of free cells of its ring (consecutive ring cells touch).
     int wallAt = -1;
@@ -224,11 +244,12 @@ bool SearchPosition::Quiet(int i, int side) const {
             }
         }
         if (inArc && arcHasSide) ++arcs;
-        if (arcs > 1) return false;
+        if (arcs > 1) return 0;
     }
     int touched[8];
     int count = 0;
-    return !ClosingTest(i, side, touched, count) && count <= 1;
+    if (ClosingTest(i, side, touched, count)) return 0;
+    return count <= 1 ? 1 : 2;
 }
 
 bool SearchPosition::Closes(int i, int side) const {
@@ -302,7 +323,8 @@ int SearchPosition::CaptureFrom(int y, int side) {
     // it is walked, nor does the set of its crossings.
     constexpr std::uint16_t kEnd = 0xFFFF;
     for (std::uint16_t& b : bucket_) b = kEnd;
-    int nearest = edgeDistance_[y];
+    const std::uint8_t* dist = outsideDistance_[side];
+    int nearest = dist[y];
     bucket_[nearest] = static_cast<std::uint16_t>(y);
     nextInBucket_[y] = kEnd;
     seen_[y] = stamp_;
@@ -322,7 +344,7 @@ int SearchPosition::CaptureFrom(int y, int side) {
             seen_[n] = stamp_;
             queue_[tail++] = static_cast<std::uint16_t>(n);
             if (board_[n] == opponent) ++count;
-            const int d = edgeDistance_[n];
+            const int d = dist[n];
             nextInBucket_[n] = bucket_[d];
             bucket_[d] = static_cast<std::uint16_t>(n);
             if (d < nearest) nearest = d;

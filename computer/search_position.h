@@ -62,12 +62,12 @@ public:
 
     // JoinDot's answer for a dot of side at i, without joining it.
     bool Closes(int i, int side) const;
-    // A dot of side at i that changes nothing but its own cell for the
-    // dots after it, away from its neighbourhood: it cannot close a ring,
-    // it touches at most one chain, and its free orthogonal neighbours stay
-    // joined through its ring, so it cannot be the one wall between a
-    // region and the outside.
-    bool Quiet(int i, int side) const;
+    // Whether a dot of side at i leaves the regions of the dots after it
+    // alone, away from its neighbourhood: it cannot close a ring, and its
+    // free orthogonal neighbours stay joined through its ring, so it cannot
+    // be the one wall between a region and the outside. 0 when it is not;
+    // 1 when it is and touches at most one chain; 2 when it merges chains.
+    int RegionQuiet(int i, int side) const;
     // JoinDot for the dot of side at i (its board cell already holds side):
     // joins it to the chains it touches and returns whether it may close.
     bool JoinDot(int i, int side);
@@ -118,9 +118,13 @@ private:
     std::uint16_t queue_[kCells];
     std::uint32_t seen_[kCells];
     std::uint32_t stamp_ = 0;
-    std::uint8_t edgeDistance_[kCells];
+    // Steps from each crossing to the outside of the window in the loaded
+    // position, through crossings that are no wall of side: the search
+    // walks down these first, and the trial dots since then seldom block
+    // that way. Walls and crossings closed off then are furthest.
+    static constexpr int kBuckets = 64;
+    std::uint8_t outsideDistance_[3][kCells];
     std::uint16_t nextInBucket_[kCells];
-    static constexpr int kBuckets = kTableSize / 2 + 1;
     std::uint16_t bucket_[kBuckets];
 
     // Enough for every change along the deepest line: a cell changes at

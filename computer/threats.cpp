@@ -44,14 +44,16 @@ int LastDot(GameState& s, ReplyState& rs, int i, int side) {
 // next to a dot of the line. Every dot of this level is judged on its own
 // (its mark only skips itself, the best is the largest), so they can be
 // tried in any order; each is tried once.
-template <typename Try>
-void ForEachLastDot(ReplyState& rs, Try&& tryDot) {
+// Calls tryDot(i, c, r) once for every candidate, unmarked crossing of the
+// window among those given to `offer` by `list`.
+template <typename List, typename Try>
+void EachOnce(ReplyState& rs, List&& list, Try&& tryDot) {
     if (++rs.leafStamp == 0) {
         std::memset(rs.leafSeen, 0, sizeof rs.leafSeen);
         rs.leafStamp = 1;
     }
     const SearchPosition& p = rs.pos;
-    const auto once = [&](int i) {
+    const auto offer = [&](int i) {
         if (rs.leafSeen[i] == rs.leafStamp) return;
         rs.leafSeen[i] = rs.leafStamp;
         if (!p.InWindow(i) || p.Candidate(i) != 1) return;
@@ -59,50 +61,85 @@ void ForEachLastDot(ReplyState& rs, Try&& tryDot) {
         if (rs.SearchTable[c][r][1] != 0 || rs.SearchTable[c][r][2] != 0) return;
         tryDot(i, c, r);
     };
-    if (rs.nearLastDot && rs.lineDepth > 0) {
-        const int dotCol = rs.line[rs.lineDepth - 1] / kTableSize, dotRow = rs.line[rs.lineDepth - 1] % kTableSize;
-        for (int c = dotCol - 2; c <= dotCol + 2; ++c)
-            for (int r = dotRow - 2; r <= dotRow + 2; ++r)
-                if (c >= p.Left() && c <= p.Right() && r >= p.Top() && r <= p.Bottom()) once(SearchPosition::At(c, r));
-        return;
-    }
-    for (int k = 0; k < rs.mayPairCount; ++k) once(rs.mayPair[k]);
+    list(offer);
+}
+
+// The crossings of the last level that can close at all: those that could
+// make a closing pair when the search began, and the neighbours of the
+// line's dots.
+template <typename Offer>
+void MayCloseCells(const ReplyState& rs, Offer&& offer) {
+    for (int k = 0; k < rs.mayPairCount; ++k) offer(rs.mayPair[k]);
     for (int d = 0; d < rs.lineDepth; ++d)
-        for (const int step : kRingStep) once(rs.line[d] + step);
+        for (const int step : kRingStep) offer(rs.line[d] + step);
+}
+
+// The 5 x 5 block around q inside the window.
+template <typename Offer>
+void NearCells(const SearchPosition& p, int q, Offer&& offer) {
+    const int qc = q / kTableSize, qr = q % kTableSize;
+    for (int c = qc - 2; c <= qc + 2; ++c)
+        for (int r = qr - 2; r <= qr + 2; ++r)
+            if (c >= p.Left() && c <= p.Right() && r >= p.Top() && r <= p.Bottom()) offer(SearchPosition::At(c, r));
+}
+
+// The last level, under a dot q that is quiet for the regions
+// (SearchPosition::RegionQuiet): q captures nothing and cannot be the one
+// wall between a region and the outside unless the last dot stands next
+// to it. So a last-level dot x away from q encloses exactly what it
+// enclosed before q, or less where q stands inside such a region: when
+// its dot enclosed nothing worth a dot before q, or did not pass the
+// closing test while q merges no chains and is no neighbour of x's
+// block, it captures nothing now. What is left to try: the block around
+// q, the dots that captured before q, and, when q merges chains, those
+// that did not pass the closing test before.
+template <typename Offer>
+void CellsAfterQuietDot(const ReplyState& rs, Offer&& offer) {
+    const int q = rs.line[rs.lineDepth - 1];
+    NearCells(rs.pos, q, offer);
+    for (int k = 0; k < rs.capturingCount; ++k) offer(rs.capturing[k]);
+    if (rs.leafMode == 2)
+        for (int k = 0; k < rs.beforeCount; ++k)
+            if (!rs.closedBefore[rs.before[k]]) offer(rs.before[k]);
 }
 
 int LastLevel(GameState& s, ReplyState& rs, int side) {
     int best = kNoScore;
-    ForEachLastDot(rs, [&](int i, int c, int r) {
+    const auto tryDot = [&](int i, int c, int r) {
         const int total = LastDot(s, rs, i, side);
         Record(rs, c, r, side, total);
         if (total > 0 && total >= best) best = total;
-    });
+    };
+    if (rs.leafMode != 0 && rs.lineDepth > 0)
+        EachOnce(rs, [&](auto&& offer) { CellsAfterQuietDot(rs, offer); }, tryDot);
+    else
+        EachOnce(rs, [&](auto&& offer) { MayCloseCells(rs, offer); }, tryDot);
     return best;
 }
 
-// The last-level dots that capture in the position as it stands, before
-// the dot of the level above them is placed. Below a quiet dot, a dot
-// that captures either captured already here or lies near the quiet dot:
-// a dot further away sees the same closing test (the quiet dot merges no
-// chains and is no neighbour of it), and a region it encloses with the
-// quiet dot on its wall would have to be cut off from the outside at the
-// quiet dot, whose free neighbours stay joined around it; the quiet dot
-// captures nothing itself.
-void CollectCapturing(GameState& s, ReplyState& rs, int side) {
+// The last-level dots as they stand before the dot of the level above
+// them is placed: which pass the closing test, and which capture.
+void SurveyLastLevel(GameState& s, ReplyState& rs, int side) {
+    SearchPosition& p = rs.pos;
     rs.capturingCount = 0;
-    rs.nearLastDot = false;
-    ForEachLastDot(rs, [&](int i, int, int) {
-        if (LastDot(s, rs, i, side) > 0) rs.capturing[rs.capturingCount++] = static_cast<std::uint16_t>(i);
+    rs.beforeCount = 0;
+    rs.leafMode = 0;
+    EachOnce(rs, [&](auto&& offer) { MayCloseCells(rs, offer); }, [&](int i, int, int) {
+        rs.before[rs.beforeCount++] = static_cast<std::uint16_t>(i);
+        ++rs.TrialDots;
+        const bool closes = p.Closes(i, side);
+        rs.closedBefore[i] = closes;
+        if (closes && p.CaptureIfPlaced(i, side) > 0) rs.capturing[rs.capturingCount++] = static_cast<std::uint16_t>(i);
+        LetEventsRun(s, rs);
     });
 }
 
-// Below a quiet dot q with nothing left to capture, a last-level dot x
-// that is no neighbour of q sees the same regions as before q (q cannot
-// be their one wall to the outside without x beside it): it can capture
-// only if it already would, but for its closing test, which q may turn.
-// A neighbour of q can close only with two chained neighbours two apart,
-// q among them. So q need not be tried when no dot near it can.
+// Under a quiet dot q that merges no chains, with every dot that captured
+// before q marked now, only the block around q is left to try; q need not
+// be tried at all when no dot there can capture: a neighbour of q can
+// close only with two chained neighbours two apart, q among them, and a
+// dot further out only where its region held something worth a dot
+// before q.
 bool MayCaptureNear(GameState& s, ReplyState& rs, int q, int side) {
     SearchPosition& p = rs.pos;
     const int qc = q / kTableSize, qr = q % kTableSize;
@@ -152,7 +189,7 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
 
     SearchPosition& p = rs.pos;
     if (level == 2) {
-        CollectCapturing(s, rs, side);
+        SurveyLastLevel(s, rs, side);
         if (++rs.latentStamp == 0) {
             std::memset(rs.latentSeen, 0, sizeof rs.latentSeen);
             rs.latentStamp = 1;
@@ -170,19 +207,19 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
             if (level == 1) {
                 total = LastDot(s, rs, i, side);
             } else {
-                const bool nearOnly = level == 2 && !CapturingLeft(rs) && p.Quiet(i, side);
+                const int quiet = level == 2 ? p.RegionQuiet(i, side) : 0;
                 // Nothing below it can capture: its total is own 0 plus
                 // NoScore, it marks nothing and changes no best.
-                if (nearOnly && !MayCaptureNear(s, rs, i, side)) continue;
+                if (quiet == 1 && !CapturingLeft(rs) && !MayCaptureNear(s, rs, i, side)) continue;
                 ++rs.TrialDots;
                 const int mark = p.Mark();
                 p.SetBoard(i, static_cast<std::uint8_t>(side));
                 const int own = p.CountTrialCapture(i, side);
                 p.MarkCandidatesAround(i);
                 rs.line[rs.lineDepth++] = i;
-                rs.nearLastDot = nearOnly;
+                rs.leafMode = quiet;
                 total = own + SearchThreatsOn(s, rs, level - 1, top, side);
-                rs.nearLastDot = false;
+                rs.leafMode = 0;
                 --rs.lineDepth;
                 p.Rollback(mark);
                 LetEventsRun(s, rs);
