@@ -40,7 +40,7 @@ struct Phase {
 std::vector<Phase> PhasesFor(int size) {
     if (size == 15) return {{"early", 4}, {"middle", 25}, {"crowded", 70}};
     if (size == 30) return {{"early", 5}, {"middle", 80}, {"crowded", 250}};
-    return {{"early", 5}, {"middle", 250}, {"crowded", 900}};
+    return {{"early", 5}, {"middle", 150}, {"crowded", 400}};
 }
 
 // Positions before the computer's replies of the given turns, from seeded

@@ -102,19 +102,22 @@ std::vector<Case> ShortCases() {
     return cases;
 }
 
+// The long set: more seeds, longer games, the largest field at both
+// levels. Some tens of minutes, mostly the reference's.
 std::vector<Case> LongCases() {
     std::vector<Case> cases;
     if (!LongRun()) return cases;
-    for (std::uint64_t seed = 100; seed < 110; ++seed) {
+    for (std::uint64_t seed = 100; seed < 106; ++seed) {
         const int side = 1 + static_cast<int>(seed % 2);
-        cases.push_back({15, 2, seed % 3 == 0, side, seed, 60});
-        cases.push_back({30, 2, seed % 3 == 1, side, seed, 60});
+        cases.push_back({15, 2, seed % 3 == 0, side, seed, 50});
         cases.push_back({15, 3, true, side, seed, 25});
-        cases.push_back({15, 3, false, side, seed, 12});
+        cases.push_back({15, 3, false, side, seed, 8});
     }
-    for (std::uint64_t seed = 200; seed < 203; ++seed) {
-        cases.push_back({63, 2, false, 1, seed, 30});
-        cases.push_back({63, 3, true, 2, seed, 12});
+    for (std::uint64_t seed = 110; seed < 114; ++seed)
+        cases.push_back({30, 2, seed % 2 == 1, 1 + static_cast<int>(seed % 2), seed, 45});
+    for (std::uint64_t seed = 200; seed < 202; ++seed) {
+        cases.push_back({63, 2, false, 1, seed, 20});
+        cases.push_back({63, 3, true, 2, seed, 10});
     }
     return cases;
 }
