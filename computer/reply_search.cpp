@@ -105,52 +105,68 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
     const bool firstPly = level == s.SkillLevel;
     const bool human = side == s.CurrentPlayer;
     const bool lastPly = level == 1 && human && !firstPly;
-    int best = kNoScore;
-    bool tried = false;
-
     SearchPosition& p = rs.pos;
-    if (lastPly && beta <= 0) {
-        // No capture is worth less than 0: the first eligible crossing
-        // already reaches beta.
-        ForEachEligible(rs, firstPly, [&](int, int) {
+
+    if (lastPly) {
+        // Worth the largest capture, 0 when no crossing is eligible or
+        // none captures: no capture is worth less than 0, so with beta at
+        // most 0 the first eligible crossing settles it.
+        bool tried = false;
+        int best = 0;
+        ForEachEligible(rs, false, [&](int c, int r) {
+            if (s.ComputerBusy == 0) return false;
             tried = true;
-            return false;
-        });
-        if (tried) return 0;
-    }
-    bool cut = false;
-    ForEachEligible(rs, firstPly, [&](int c, int r) {
-        if (s.ComputerBusy == 0) return false;
-        const int i = SearchPosition::At(c, r);
-        ++rs.TrialDots;
-        tried = true;
-        int value;
-        const int mark = p.Mark();
-        if (lastPly) {
-            // The computer's ply after it, at level 0, tries nothing.
-            value = 0;
+            if (beta <= 0) return false;
+            const int i = SearchPosition::At(c, r);
+            ++rs.TrialDots;
             if (p.Closes(i, side)) {
-                p.SetBoard(i, static_cast<std::uint8_t>(side));
-                value = p.CaptureAround(i, side);
+                const int taken = p.CaptureIfPlaced(i, side);
+                if (taken > best) best = taken;
             }
-            p.Rollback(mark);
             LetEventsRun(s, rs);
-        } else {
-            p.SetBoard(i, static_cast<std::uint8_t>(side));
-            const int own = p.CountTrialCapture(i, side);
-            LetEventsRun(s, rs);
-            if (firstPly && human) rs.HumanChain = rs.ThreatTable[c][r][s.CurrentPlayer];
-            if (firstPly && !human) rs.ComputerChain = rs.ThreatTable[c][r][rs.Opponent];
-            const int floor = best > alpha ? best : alpha;
-            const int answer = SearchPly(s, rs, human ? level - 1 : level, other, own - beta, own - floor);
-            p.Rollback(mark);
-            value = own - answer;
-        }
-        if (value > best) best = value;
-        cut = best >= beta;
-        return !cut;
+            return best < beta;
+        });
+        return tried ? best : 0;
+    }
+
+    // The dots that may close a ring first (their neighbours hold chains
+    // two apart), each group in scan order: the order changes which lines
+    // are left out, never the value.
+    std::uint16_t cells[SearchPosition::kCells];
+    std::uint16_t others[SearchPosition::kCells];
+    int first = 0, rest = 0;
+    ForEachEligible(rs, firstPly, [&](int c, int r) {
+        const auto i = static_cast<std::uint16_t>(SearchPosition::At(c, r));
+        if (p.MayPair(i, side))
+            cells[first++] = i;
+        else
+            others[rest++] = i;
+        return true;
     });
-    return tried ? best : 0;
+    const int count = first + rest;
+    if (count == 0) return 0;
+    std::copy(others, others + rest, cells + first);
+
+    int best = kNoScore;
+    for (int k = 0; k < count; ++k) {
+        if (s.ComputerBusy == 0) break;
+        const int i = cells[k];
+        const int c = i / kTableSize, r = i % kTableSize;
+        ++rs.TrialDots;
+        const int mark = p.Mark();
+        p.SetBoard(i, static_cast<std::uint8_t>(side));
+        const int own = p.CountTrialCapture(i, side);
+        LetEventsRun(s, rs);
+        if (firstPly && human) rs.HumanChain = rs.ThreatTable[c][r][s.CurrentPlayer];
+        if (firstPly && !human) rs.ComputerChain = rs.ThreatTable[c][r][rs.Opponent];
+        const int floor = best > alpha ? best : alpha;
+        const int answer = SearchPly(s, rs, human ? level - 1 : level, other, own - beta, own - floor);
+        p.Rollback(mark);
+        const int value = own - answer;
+        if (value > best) best = value;
+        if (best >= beta) break;
+    }
+    return best;
 }
 
 // The computer's first ply. Each first dot's answer is searched in full,
