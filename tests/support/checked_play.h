@@ -24,7 +24,6 @@ namespace kn::checks {
 struct PressOutcome {
     bool placed = false;   // the press put a dot
     bool replied = false;  // the computer answered it
-    bool filled = false;   // the board is full after it
 };
 
 inline bool VersusComputer(const Host& h) { return h.Checked(MenuItem::ProtKomp); }
@@ -50,6 +49,11 @@ public:
         return position_.Fault(s_, now);
     }
 
+    // A press at client pixel (x, y). An ignored press must change nothing
+    // at all; a played one must open the right record, log the dot of the
+    // right side where the pixel points, have the computer answer on a
+    // crossing that was free, show the game-over message exactly when it
+    // fills the board, and leave the side to move and the status texts right.
     std::string Press(MouseButton button, int x, int y, PressOutcome* outcome = nullptr) {
         PressOutcome local;
         PressOutcome& out = outcome ? *outcome : local;
@@ -87,7 +91,6 @@ public:
             return "the human's dot is not logged at " + At(c, r);
         if (s_.PlacedCol != c || s_.PlacedRow != r) return "PlacedCol/PlacedRow not the press";
         const bool full = BoardFull(s_);
-        out.filled = full;
 
         const int rc = s_.MoveLogX[t][other], rr = s_.MoveLogY[t][other];
         if (versus && rc != 0) {
