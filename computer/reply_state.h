@@ -66,6 +66,16 @@ struct ReplyState {
     std::uint16_t before[SearchPosition::kCells];
     int beforeCount = 0;
     bool closedBefore[SearchPosition::kCells];
+    // A depth-3 threat search's look at its first position: how quiet each
+    // candidate's dot is there (SearchPosition::RegionQuiet), and for the
+    // dots that merge no chains, which dots of their 5 x 5 block capture
+    // once they stand (pairCells[pairStart[i]] on, pairCount[i] of them).
+    // farFrom is the quiet first dot of the line, or -1.
+    std::int8_t quietFirst[SearchPosition::kCells];
+    std::uint32_t pairStart[SearchPosition::kCells];
+    std::uint8_t pairCount[SearchPosition::kCells];
+    std::uint16_t pairCells[SearchPosition::kCells * 24];
+    int farFrom = -1;
     // Last-level dots that would capture before the quiet dot if only
     // their closing test passed, found as they are needed.
     std::uint32_t latentSeen[SearchPosition::kCells];

@@ -175,6 +175,58 @@ bool CapturingLeft(const ReplyState& rs) {
     return false;
 }
 
+// For a depth-3 search: every candidate's quietness in the first position
+// and, for those that merge no chains, the dots near them that capture
+// once they stand alone.
+void SurveyPairs(GameState& s, ReplyState& rs, int side) {
+    SearchPosition& p = rs.pos;
+    std::uint32_t used = 0;
+    for (int c = p.Left(); c <= p.Right(); ++c) {
+        for (int r = p.Top(); r <= p.Bottom(); ++r) {
+            const int q = SearchPosition::At(c, r);
+            if (p.Candidate(q) != 1) continue;
+            const int quiet = p.RegionQuiet(q, side);
+            rs.quietFirst[q] = static_cast<std::int8_t>(quiet);
+            rs.pairStart[q] = used;
+            rs.pairCount[q] = 0;
+            if (quiet != 1) continue;
+            const int mark = p.Mark();
+            p.SetBoard(q, static_cast<std::uint8_t>(side));
+            p.JoinDot(q, side);
+            p.MarkCandidatesAround(q);
+            NearCells(p, q, [&](int x) {
+                if (x == q || p.Candidate(x) != 1) return;
+                ++rs.TrialDots;
+                if (p.Closes(x, side) && p.CaptureIfPlaced(x, side) > 0) {
+                    rs.pairCells[used++] = static_cast<std::uint16_t>(x);
+                    ++rs.pairCount[q];
+                }
+            });
+            p.Rollback(mark);
+            LetEventsRun(s, rs);
+        }
+    }
+}
+
+bool PairLeft(const ReplyState& rs, int q) {
+    for (std::uint32_t k = rs.pairStart[q]; k < rs.pairStart[q] + rs.pairCount[q]; ++k) {
+        const int c = rs.pairCells[k] / kTableSize, r = rs.pairCells[k] % kTableSize;
+        if (rs.SearchTable[c][r][1] == 0 && rs.SearchTable[c][r][2] == 0) return true;
+    }
+    return false;
+}
+
+// Two quiet dots q1, q2 that merge no chains and stand at least five
+// crossings apart stay quiet in either order: below them a last dot near
+// q2 captures only if it captures with q2 alone, one away from q2 only if
+// it captured with q1 alone.
+bool FarAndQuiet(const ReplyState& rs, int q2) {
+    const int q1 = rs.farFrom;
+    if (q1 < 0 || rs.quietFirst[q2] != 1) return false;
+    const int dc = q1 / kTableSize - q2 / kTableSize, dr = q1 % kTableSize - q2 % kTableSize;
+    return dc >= 5 || dc <= -5 || dr >= 5 || dr <= -5;
+}
+
 // One level of the threat search on the search position: the same scan,
 // tests and marks as the game's rules give, with trial dots undone from
 // the undo log.
@@ -210,6 +262,7 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
                 const int quiet = level == 2 ? p.RegionQuiet(i, side) : 0;
                 // Nothing below it can capture: its total is own 0 plus
                 // NoScore, it marks nothing and changes no best.
+                if (quiet == 1 && level != top && FarAndQuiet(rs, i) && !CapturingLeft(rs) && !PairLeft(rs, i)) continue;
                 if (quiet == 1 && !CapturingLeft(rs) && !MayCaptureNear(s, rs, i, side)) continue;
                 ++rs.TrialDots;
                 const int mark = p.Mark();
@@ -218,8 +271,10 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
                 p.MarkCandidatesAround(i);
                 rs.line[rs.lineDepth++] = i;
                 rs.leafMode = quiet;
+                if (level == 3 && top == 3) rs.farFrom = rs.quietFirst[i] == 1 ? i : -1;
                 total = own + SearchThreatsOn(s, rs, level - 1, top, side);
                 rs.leafMode = 0;
+                if (level == 3) rs.farFrom = -1;
                 --rs.lineDepth;
                 p.Rollback(mark);
                 LetEventsRun(s, rs);
@@ -251,6 +306,8 @@ int SearchThreats(GameState& s, ReplyState& rs, int level, int top, int side) {
             if (p.Candidate(i) == 1 && p.MayPair(i, side)) rs.mayPair[rs.mayPairCount++] = static_cast<std::uint16_t>(i);
         }
     }
+    rs.farFrom = -1;
+    if (level == 3 && top == 3) SurveyPairs(s, rs, side);
     return SearchThreatsOn(s, rs, level, top, side);
 }
 
