@@ -52,6 +52,7 @@ void ReplyToThreats(GameState& s, ReplyState& rs) {
 
     rs.ProgressDone = 0;
     rs.ProgressTotal = rs.ThreatCount;
+    rs.peakSignOnly = true;
     rs.SearchScore = static_cast<std::int16_t>(SearchReply(s, rs, s.SkillLevel, rs.Opponent));
     if (rs.SearchScore != 0 || rs.ReplyPeak != 0 || rs.ThreatCount <= 1 || !rs.Found) return;
 

@@ -169,9 +169,10 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
     return best;
 }
 
-// The computer's first ply. Each first dot's answer is searched in full,
-// so that the value of every first dot, the highest answer (ReplyPeak) and
-// the chosen crossing are exactly those of the full look-ahead.
+// The computer's first ply. The chosen crossing and the value are exactly
+// those of the full look-ahead. Each first dot's answer is searched in
+// full, so ReplyPeak is exact too, unless only whether it is 0 matters
+// (peakSignOnly).
 int SearchRoot(GameState& s, ReplyState& rs, int level, int side) {
     const int other = side == 1 ? 2 : 1;
     int best = kNoScore;
@@ -188,7 +189,12 @@ int SearchRoot(GameState& s, ReplyState& rs, int level, int side) {
         const int own = p.CountTrialCapture(i, side);
         LetEventsRun(s, rs);
         rs.ComputerChain = rs.ThreatTable[c][r][rs.Opponent];
-        const int answer = SearchPly(s, rs, level, other, -kWide, kWide);
+        // With only the sign of the peak wanted, a later first dot is asked
+        // just whether it reaches the best so far; an answer that shows it
+        // does not is above own - best, and so above 0 when the best is 0
+        // or less, which is all the peak is read for then.
+        const int beta = rs.peakSignOnly && best > kNoScore ? own - best + 1 : kWide;
+        const int answer = SearchPly(s, rs, level, other, -kWide, beta);
         p.Rollback(mark);
         if (s.ComputerBusy == 0) return false;
         if (answer > rs.ReplyPeak) rs.ReplyPeak = static_cast<std::int16_t>(answer);

@@ -39,6 +39,9 @@ struct ReplyState {
     std::int16_t ReplyPeak = 0;      // the human's best answer at the first ply
     std::int16_t HumanChain = 0, ComputerChain = 0;
     std::uint16_t ProgressDone = 0, ProgressTotal = 0;
+    // The reply reads ReplyPeak only as ReplyPeak != 0 when SearchScore
+    // is 0: with this set, the look-ahead keeps just that exact.
+    bool peakSignOnly = false;
     std::uint8_t ProbeCol = 0, ProbeRow = 0;
     std::uint64_t TrialDots = 0;     // trial dots placed by the searches (benchmark)
 
