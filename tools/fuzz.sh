@@ -1,8 +1,11 @@
 #!/bin/sh
 # Builds the fuzz targets with clang and runs each for SECONDS (default 30):
-#   sh tools/fuzz.sh [SECONDS]
+#   sh tools/fuzz.sh [SECONDS] [--fresh]
 # The targets start from the seed corpus in fuzz/corpus/<target>/ and keep
-# what they find in build-fuzz/corpus/<target>/ (the seeds stay as they are).
+# what they find in build-fuzz/corpus/<target>/ (the seeds stay as they are),
+# so that a later run goes on from there. --fresh forgets those finds first:
+# a run then takes SECONDS however many runs came before (libFuzzer replays
+# the whole kept corpus before its clock can stop it).
 # A crash, a sanitizer report, a broken rule of the game (an abort), a hang
 # or a runaway memory use fails the run; the input that caused it is left in
 # build-fuzz/artifacts/ and can be replayed with
@@ -10,8 +13,13 @@
 set -e
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-30}
+FRESH=${2:-}
 case "$SECONDS_EACH" in
-  ''|*[!0-9]*) echo "usage: sh tools/fuzz.sh [SECONDS]" >&2; exit 2 ;;
+  ''|*[!0-9]*) echo "usage: sh tools/fuzz.sh [SECONDS] [--fresh]" >&2; exit 2 ;;
+esac
+case "$FRESH" in
+  ''|--fresh) ;;
+  *) echo "usage: sh tools/fuzz.sh [SECONDS] [--fresh]" >&2; exit 2 ;;
 esac
 
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRANNOVELT_FUZZ=ON \
@@ -22,6 +30,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p build-fuzz/artifacts
 for target in load_game turn_cycle; do
   work=build-fuzz/corpus/$target
+  [ -n "$FRESH" ] && rm -rf "$work"
   mkdir -p "$work"
   dict=""
   [ "$target" = load_game ] && dict=-dict=fuzz/saved_game.dict
