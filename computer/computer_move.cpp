@@ -22,7 +22,9 @@ void EnableTopMenus(Host& host, bool on) {
 struct Thinking {
     explicit Thinking(const GameState& s) : state(s) {}
     GameState state;
-    ReplyState reply{};
+    // Default-initialised: the searches' large scratch tables are written
+    // before they are read, so they are not cleared for every reply.
+    ReplyState reply;
 };
 
 // The reply's crossing, or the first free crossing of the field when the

@@ -55,7 +55,7 @@ struct ReplyState {
     int mayPairCount = 0;
     int line[4] = {};
     int lineDepth = 0;
-    std::uint32_t leafSeen[SearchPosition::kCells];
+    std::uint32_t leafSeen[SearchPosition::kCells]{};
     std::uint32_t leafStamp = 0;
     // Below a dot that is quiet for the regions (SearchPosition::
     // RegionQuiet: 1 merging no chains, 2 merging some; 0 for any other
@@ -81,7 +81,7 @@ struct ReplyState {
     int farFrom = -1;
     // Last-level dots that would capture before the quiet dot if only
     // their closing test passed, found as they are needed.
-    std::uint32_t latentSeen[SearchPosition::kCells];
+    std::uint32_t latentSeen[SearchPosition::kCells]{};
     bool latent[SearchPosition::kCells];
     std::uint32_t latentStamp = 0;
 

@@ -116,7 +116,7 @@ private:
     // edge, nearest first: an open region is left by the shortest way out,
     // while an enclosed one is walked whole either way.
     std::uint16_t queue_[kCells];
-    std::uint32_t seen_[kCells];
+    std::uint32_t seen_[kCells]{};
     std::uint32_t stamp_ = 0;
     // Steps from each crossing to the outside of the window in the loaded
     // position, through crossings that are no wall of side: the search

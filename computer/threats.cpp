@@ -222,9 +222,10 @@ bool PairLeft(const ReplyState& rs, int q) {
 // it captured with q1 alone.
 bool FarAndQuiet(const ReplyState& rs, int q2) {
     const int q1 = rs.farFrom;
-    if (q1 < 0 || rs.quietFirst[q2] != 1) return false;
+    if (q1 < 0) return false;
     const int dc = q1 / kTableSize - q2 / kTableSize, dr = q1 % kTableSize - q2 % kTableSize;
-    return dc >= 5 || dc <= -5 || dr >= 5 || dr <= -5;
+    // Far from q1, q2 was a candidate of the first position already.
+    return (dc >= 5 || dc <= -5 || dr >= 5 || dr <= -5) && rs.quietFirst[q2] == 1;
 }
 
 // One level of the threat search on the search position: the same scan,
@@ -262,8 +263,13 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
                 const int quiet = level == 2 ? p.RegionQuiet(i, side) : 0;
                 // Nothing below it can capture: its total is own 0 plus
                 // NoScore, it marks nothing and changes no best.
-                if (quiet == 1 && level != top && FarAndQuiet(rs, i) && !CapturingLeft(rs) && !PairLeft(rs, i)) continue;
-                if (quiet == 1 && !CapturingLeft(rs) && !MayCaptureNear(s, rs, i, side)) continue;
+                const bool nothingBelow =
+                    quiet == 1 && !CapturingLeft(rs) &&
+                    ((level != top && FarAndQuiet(rs, i) && !PairLeft(rs, i)) || !MayCaptureNear(s, rs, i, side));
+                if (nothingBelow) {
+                    LetEventsRun(s, rs);  // the window stays responsive through long runs of these
+                    continue;
+                }
                 ++rs.TrialDots;
                 const int mark = p.Mark();
                 p.SetBoard(i, static_cast<std::uint8_t>(side));
