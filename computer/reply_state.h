@@ -58,8 +58,9 @@ struct ReplyState {
     std::uint32_t leafSeen[SearchPosition::kCells]{};
     std::uint32_t leafStamp = 0;
     // Below a dot that is quiet for the regions (SearchPosition::
-    // RegionQuiet: 1 merging no chains, 2 merging some; 0 for any other
-    // dot) the last level looks only where something can have changed. It
+    // RegionQuiet: 1 merging no chains, 2 merging some), or one that is
+    // not but merges no chains (3), the last level looks only where
+    // something can have changed; 0 for any other dot. It
     // knows the last-level dots as they stood before that dot: which could
     // close (before), which passed the closing test (closedBefore) and
     // which captured (capturing).

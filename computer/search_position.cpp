@@ -223,6 +223,21 @@ bool SearchPosition::MayPairWith(int i, int side, int extra) const {
     return kPairs.apart[mask];
 }
 
+int SearchPosition::TouchedChains(int i, int side) const {
+    int touched[8];
+    int count = 0;
+    for (const int step : kRingStep) {
+        const int n = i + step;
+        if (!inWindow_[n]) continue;
+        const int chain = ChainOf(n, side);
+        if (chain == 0) continue;
+        bool met = false;
+        for (int t = 0; t < count; ++t) met = met || touched[t] == chain;
+        if (!met) touched[count++] = chain;
+    }
+    return count;
+}
+
 int SearchPosition::RegionQuiet(int i, int side) const {
     // Its free orthogonal neighbours must stay joined around it: they lie
     // on one arc of free cells of its ring (consecutive ring cells touch).

@@ -68,6 +68,8 @@ public:
     // be the one wall between a region and the outside. 0 when it is not;
     // 1 when it is and touches at most one chain; 2 when it merges chains.
     int RegionQuiet(int i, int side) const;
+    // How many distinct chains of side a dot at i would touch (and merge).
+    int TouchedChains(int i, int side) const;
     // JoinDot for the dot of side at i (its board cell already holds side):
     // joins it to the chains it touches and returns whether it may close.
     bool JoinDot(int i, int side);

@@ -97,6 +97,13 @@ template <typename Offer>
 void CellsAfterQuietDot(const ReplyState& rs, Offer&& offer) {
     const int q = rs.line[rs.lineDepth - 1];
     NearCells(rs.pos, q, offer);
+    if (rs.leafMode == 3) {
+        // Any dot that merges no chains leaves the closing test of every
+        // dot away from its block as it was.
+        for (int k = 0; k < rs.beforeCount; ++k)
+            if (rs.closedBefore[rs.before[k]]) offer(rs.before[k]);
+        return;
+    }
     for (int k = 0; k < rs.capturingCount; ++k) offer(rs.capturing[k]);
     if (rs.leafMode == 2)
         for (int k = 0; k < rs.beforeCount; ++k)
@@ -270,6 +277,8 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
                     LetEventsRun(s, rs);  // the window stays responsive through long runs of these
                     continue;
                 }
+                // Counted before the dot joins them.
+                const bool chainStable = level == 2 && quiet == 0 && p.TouchedChains(i, side) <= 1;
                 ++rs.TrialDots;
                 const int mark = p.Mark();
                 p.SetBoard(i, static_cast<std::uint8_t>(side));
@@ -277,6 +286,7 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
                 p.MarkCandidatesAround(i);
                 rs.line[rs.lineDepth++] = i;
                 rs.leafMode = quiet;
+                if (chainStable) rs.leafMode = 3;
                 if (level == 3 && top == 3) rs.farFrom = rs.quietFirst[i] == 1 ? i : -1;
                 total = own + SearchThreatsOn(s, rs, level - 1, top, side);
                 rs.leafMode = 0;
