@@ -313,11 +313,43 @@ bool SearchPosition::JoinDot(int i, int side) {
 
 int SearchPosition::CaptureAround(int i, int side) {
     const int col = i / kTableSize, row = i % kTableSize;
+    // Free cells of the dot's ring that follow each other around it touch,
+    // so two orthogonal neighbours on one such arc lie in one region: once
+    // that region has proved open, the later neighbour's search would find
+    // it open too. (A region that was closed and captured meanwhile lies
+    // apart from an open one.)
+    int arcOf[8];
+    int start = -1;
+    for (int k = 0; k < 8; ++k)
+        if (board_[i + kRingStep[k]] == side) start = k;
+    int arcs = 0;
+    if (start < 0) {
+        for (int& a : arcOf) a = 0;
+    } else {
+        bool inArc = false;
+        for (int n = 1; n <= 8; ++n) {
+            const int k = (start + n) % 8;
+            if (board_[i + kRingStep[k]] == side) {
+                inArc = false;
+                arcOf[k] = -1;
+            } else {
+                if (!inArc) ++arcs;
+                inArc = true;
+                arcOf[k] = arcs;
+            }
+        }
+    }
+    bool open[9] = {};
     int total = 0;
-    if (row >= 2) total += CaptureFrom(i - 1, side);
-    if (col + 1 <= fieldCols_) total += CaptureFrom(i + kTableSize, side);
-    if (row + 1 <= fieldRows_) total += CaptureFrom(i + 1, side);
-    if (col >= 2) total += CaptureFrom(i - kTableSize, side);
+    const auto from = [&](int y, int k) {
+        if (arcOf[k] >= 0 && open[arcOf[k]]) return;
+        total += CaptureFrom(y, side);
+        if (escaped_ && arcOf[k] >= 0) open[arcOf[k]] = true;
+    };
+    if (row >= 2) from(i - 1, 1);
+    if (col + 1 <= fieldCols_) from(i + kTableSize, 3);
+    if (row + 1 <= fieldRows_) from(i + 1, 5);
+    if (col >= 2) from(i - kTableSize, 7);
     return total;
 }
 
@@ -325,10 +357,14 @@ int SearchPosition::CaptureAround(int i, int side) {
 // it is enclosed, which is what the game's search followed by its undo of
 // an open region leaves.
 int SearchPosition::CaptureFrom(int y, int side) {
+    escaped_ = false;
     const std::uint8_t start = board_[y];
     if (start >= CellRedCaptured || start == side) return 0;
     const int opponent = side == 1 ? 2 : 1;
-    if (!inWindow_[y]) return 0;  // its first look is outside the window
+    if (!inWindow_[y]) {
+        escaped_ = true;  // its first look is outside the window
+        return 0;
+    }
 
     if (++stamp_ == 0) {
         std::memset(seen_, 0, sizeof seen_);
@@ -354,7 +390,10 @@ int SearchPosition::CaptureFrom(int y, int side) {
         bucket_[nearest] = nextInBucket_[at];
         for (const int step : kSteps) {
             const int n = at + step;
-            if (!inWindow_[n]) return 0;  // escaped
+            if (!inWindow_[n]) {
+                escaped_ = true;
+                return 0;
+            }
             if (seen_[n] == stamp_ || board_[n] == side) continue;
             seen_[n] = stamp_;
             queue_[tail++] = static_cast<std::uint16_t>(n);

@@ -104,6 +104,7 @@ private:
     // gets the distinct chains D's window neighbours belong to.
     bool ClosingTest(int i, int side, int* touched, int& touchedCount) const;
     int CaptureFrom(int y, int side);
+    bool escaped_ = false;  // the last CaptureFrom's region was open
 
     std::uint8_t board_[kCells];
     std::uint8_t cand_[kCells];
@@ -124,7 +125,7 @@ private:
     // position, through crossings that are no wall of side: the search
     // walks down these first, and the trial dots since then seldom block
     // that way. Walls and crossings closed off then are furthest.
-    static constexpr int kBuckets = 64;
+    static constexpr int kBuckets = 256;
     std::uint8_t outsideDistance_[3][kCells];
     std::uint16_t nextInBucket_[kCells];
     std::uint16_t bucket_[kBuckets];
