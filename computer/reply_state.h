@@ -65,11 +65,18 @@ struct ReplyState {
     // close (before), which passed the closing test (closedBefore) and
     // which captured (capturing).
     int leafMode = 0;
+    bool qAddsOnlyItself = false;  // that dot captures nothing: it is its only change
     std::uint16_t capturing[SearchPosition::kCells];
     int capturingCount = 0;
     std::uint16_t before[SearchPosition::kCells];
     int beforeCount = 0;
     bool closedBefore[SearchPosition::kCells];
+    // For those that passed: what they captured then, and where their
+    // capture searches looked (valid where surveyed == surveyStamp).
+    std::int16_t takenBefore[SearchPosition::kCells];
+    SearchPosition::Box lookedBefore[SearchPosition::kCells];
+    std::uint32_t surveyed[SearchPosition::kCells]{};
+    std::uint32_t surveyStamp = 0;
     // A depth-3 threat search's look at its first position: how quiet each
     // candidate's dot is there (SearchPosition::RegionQuiet), and for the
     // dots that merge no chains, which dots of their 5 x 5 block capture

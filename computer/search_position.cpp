@@ -390,6 +390,7 @@ int SearchPosition::CaptureFrom(int y, int side) {
         bucket_[nearest] = nextInBucket_[at];
         for (const int step : kSteps) {
             const int n = at + step;
+            if (tracking_) Track(n);
             if (!inWindow_[n]) {
                 escaped_ = true;
                 return 0;

@@ -77,6 +77,23 @@ public:
     // left, each on the field), applied; returns the dots they capture.
     int CaptureAround(int i, int side);
 
+    // The smallest rectangle holding every crossing the capture searches
+    // looked at since StartTracking (and the dot's ring): a change outside
+    // it cannot change what they found.
+    struct Box {
+        std::uint8_t left, top, right, bottom;
+        bool Contains(int c, int r) const { return c >= left && c <= right && r >= top && r <= bottom; }
+    };
+    void StartTracking(int i) {
+        tracking_ = true;
+        box_ = {static_cast<std::uint8_t>(i / kTableSize - 1), static_cast<std::uint8_t>(i % kTableSize - 1),
+                static_cast<std::uint8_t>(i / kTableSize + 1), static_cast<std::uint8_t>(i % kTableSize + 1)};
+    }
+    Box StopTracking() {
+        tracking_ = false;
+        return box_;
+    }
+
     // A trial dot's capture: JoinDot, then the captures when it may close.
     int CountTrialCapture(int i, int side) { return JoinDot(i, side) ? CaptureAround(i, side) : 0; }
 
@@ -105,6 +122,15 @@ private:
     bool ClosingTest(int i, int side, int* touched, int& touchedCount) const;
     int CaptureFrom(int y, int side);
     bool escaped_ = false;  // the last CaptureFrom's region was open
+    void Track(int n) {
+        const int c = n / kTableSize, r = n % kTableSize;
+        if (c < box_.left) box_.left = static_cast<std::uint8_t>(c);
+        if (c > box_.right) box_.right = static_cast<std::uint8_t>(c);
+        if (r < box_.top) box_.top = static_cast<std::uint8_t>(r);
+        if (r > box_.bottom) box_.bottom = static_cast<std::uint8_t>(r);
+    }
+    bool tracking_ = false;
+    Box box_{};
 
     std::uint8_t board_[kCells];
     std::uint8_t cand_[kCells];

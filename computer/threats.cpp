@@ -112,8 +112,27 @@ void CellsAfterQuietDot(const ReplyState& rs, Offer&& offer) {
 
 int LastLevel(GameState& s, ReplyState& rs, int side) {
     int best = kNoScore;
+    // A dot the survey before q judged, away from q's block, whose capture
+    // searches then looked nowhere near q, captures what it did then when
+    // q only added itself: the same closing test where q merges no chains
+    // (it passed then), the same regions.
+    SearchPosition& p = rs.pos;
+    const int q = rs.lineDepth > 0 ? rs.line[rs.lineDepth - 1] : -1;
+    const int qc = q / kTableSize, qr = q % kTableSize;
+    const bool sameTest = rs.leafMode == 1 || rs.leafMode == 3;
+    const auto known = [&](int i, int c, int r) {
+        if (!rs.qAddsOnlyItself || rs.surveyed[i] != rs.surveyStamp) return false;
+        if (c - qc >= -2 && c - qc <= 2 && r - qr >= -2 && r - qr <= 2) return false;
+        return !rs.lookedBefore[i].Contains(qc, qr);
+    };
     const auto tryDot = [&](int i, int c, int r) {
-        const int total = LastDot(s, rs, i, side);
+        int total;
+        if (known(i, c, r)) {
+            ++rs.TrialDots;
+            total = sameTest || p.Closes(i, side) ? rs.takenBefore[i] : 0;
+        } else {
+            total = LastDot(s, rs, i, side);
+        }
         Record(rs, c, r, side, total);
         if (total > 0 && total >= best) best = total;
     };
@@ -131,12 +150,22 @@ void SurveyLastLevel(GameState& s, ReplyState& rs, int side) {
     rs.capturingCount = 0;
     rs.beforeCount = 0;
     rs.leafMode = 0;
+    if (++rs.surveyStamp == 0) {
+        std::memset(rs.surveyed, 0, sizeof rs.surveyed);
+        rs.surveyStamp = 1;
+    }
     EachOnce(rs, [&](auto&& offer) { MayCloseCells(rs, offer); }, [&](int i, int, int) {
         rs.before[rs.beforeCount++] = static_cast<std::uint16_t>(i);
         ++rs.TrialDots;
         const bool closes = p.Closes(i, side);
         rs.closedBefore[i] = closes;
-        if (closes && p.CaptureIfPlaced(i, side) > 0) rs.capturing[rs.capturingCount++] = static_cast<std::uint16_t>(i);
+        if (!closes) return;
+        p.StartTracking(i);
+        const int taken = p.CaptureIfPlaced(i, side);
+        rs.lookedBefore[i] = p.StopTracking();
+        rs.takenBefore[i] = static_cast<std::int16_t>(taken);
+        rs.surveyed[i] = rs.surveyStamp;
+        if (taken > 0) rs.capturing[rs.capturingCount++] = static_cast<std::uint16_t>(i);
         LetEventsRun(s, rs);
     });
 }
@@ -279,6 +308,7 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
                 }
                 // Counted before the dot joins them.
                 const bool chainStable = level == 2 && quiet == 0 && p.TouchedChains(i, side) <= 1;
+                const bool addsOnlyItself = level == 2 && (quiet != 0 || !p.Closes(i, side));
                 ++rs.TrialDots;
                 const int mark = p.Mark();
                 p.SetBoard(i, static_cast<std::uint8_t>(side));
@@ -287,9 +317,11 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
                 rs.line[rs.lineDepth++] = i;
                 rs.leafMode = quiet;
                 if (chainStable) rs.leafMode = 3;
+                rs.qAddsOnlyItself = addsOnlyItself;
                 if (level == 3 && top == 3) rs.farFrom = rs.quietFirst[i] == 1 ? i : -1;
                 total = own + SearchThreatsOn(s, rs, level - 1, top, side);
                 rs.leafMode = 0;
+                rs.qAddsOnlyItself = false;
                 if (level == 3) rs.farFrom = -1;
                 --rs.lineDepth;
                 p.Rollback(mark);
