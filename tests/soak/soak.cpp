@@ -13,7 +13,9 @@
 //
 // Without arguments it plays a bounded set meant for every test run; --full
 // plays every size in every mode to a full board. --seed N changes the
-// generator's seed, --only TEXT plays only the games whose name holds TEXT.
+// generator's seed, --only TEXT plays only the games whose name holds TEXT,
+// --slow SECONDS saves the game before every computer reply that took longer
+// (soak-slow-<game>-<press>.knv) and names the press, to replay it.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -114,9 +116,9 @@ class Soak {
 public:
     // One game in a freshly started window, with a generator of its own, so
     // that --only plays a game exactly as the whole set does.
-    Soak(std::uint64_t seed, int index, std::filesystem::path folder)
+    Soak(std::uint64_t seed, int index, std::filesystem::path folder, double slowReply)
         : seed_(seed), index_(index), rng_(seed * 1000003u + static_cast<std::uint64_t>(index)),
-          folder_(std::move(folder)) {
+          folder_(std::move(folder)), slowReply_(slowReply) {
         host_.game = s_.get();
         play_.Start();
         Check(play_.Position(), "start-up");
@@ -140,6 +142,7 @@ public:
             checks::PressOutcome out;
             // After a run of refused presses, aim at a free crossing.
             const bool aim = idle >= 12;
+            if (slowReply_ > 0) gameBefore_ = SavedGameText(*s_);
             const auto t0 = Clock::now();
             PressSomewhere(aim, out);
             const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -156,6 +159,7 @@ public:
                 ++fig_.replies;
                 fig_.replySeconds += seconds;
                 if (seconds > fig_.slowestReply) fig_.slowestReply = seconds;
+                if (slowReply_ > 0 && seconds > slowReply_) NoteSlowReply(seconds);
             }
         }
         if (g.presses == 0) {
@@ -193,6 +197,18 @@ private:
             std::fprintf(stderr, "the game as it stands is in %s\n", file.c_str());
         }
         std::exit(1);
+    }
+
+    // The game as it stood before a slow reply, for replaying that press.
+    void NoteSlowReply(double seconds) {
+        const std::string file = "soak-slow-" + std::to_string(index_) + "-" + std::to_string(presses_) + ".knv";
+        if (std::FILE* f = std::fopen(file.c_str(), "wb")) {
+            std::fwrite(gameBefore_.data(), 1, gameBefore_.size(), f);
+            std::fclose(f);
+        }
+        std::printf("slow reply: %.2f s to the press on (%d, %d) at level %d%s; the game before it is in %s\n",
+                    seconds, s_->PlacedCol, s_->PlacedRow, spec_->level, spec_->fast ? " with best speed" : "",
+                    file.c_str());
     }
 
     void Menu(void (*command)(GameState&, Host&), const char* name) { Check(play_.Menu(command, name), name); }
@@ -322,6 +338,8 @@ private:
     int index_;
     Rng rng_;
     std::filesystem::path folder_;
+    double slowReply_;
+    std::string gameBefore_;
     std::unique_ptr<GameState> s_ = std::make_unique<GameState>();
     CheckingHost host_;
     CheckedPlay play_{*s_, host_};
@@ -376,6 +394,7 @@ int main(int argc, char** argv) {
     bool full = false;
     std::uint64_t seed = 20050121;
     std::string only;
+    double slowReply = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--full") {
@@ -384,8 +403,10 @@ int main(int argc, char** argv) {
             seed = std::strtoull(argv[++i], nullptr, 10);
         } else if (a == "--only" && i + 1 < argc) {
             only = argv[++i];
+        } else if (a == "--slow" && i + 1 < argc) {
+            slowReply = std::strtod(argv[++i], nullptr);
         } else {
-            std::fprintf(stderr, "usage: krannovelt_soak [--full] [--seed N] [--only TEXT]\n");
+            std::fprintf(stderr, "usage: krannovelt_soak [--full] [--seed N] [--only TEXT] [--slow SECONDS]\n");
             return 2;
         }
     }
@@ -401,7 +422,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < set.size(); ++i) {
         if (!only.empty() && Name(set[i]).find(only) == std::string::npos) continue;
         const auto t0 = Clock::now();
-        Soak soak(seed, static_cast<int>(i), folder);
+        Soak soak(seed, static_cast<int>(i), folder, slowReply);
         const Figures f = soak.Play(set[i]);
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         std::printf("%-40s %6lld presses %5lld dots %5lld replies (slowest %.3f s) %5lld steps %3lld saves %7.2f s\n",
