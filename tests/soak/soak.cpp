@@ -209,6 +209,7 @@ private:
         std::printf("slow reply: %.2f s to the press on (%d, %d) at level %d%s; the game before it is in %s\n",
                     seconds, s_->PlacedCol, s_->PlacedRow, spec_->level, spec_->fast ? " with best speed" : "",
                     file.c_str());
+        std::fflush(stdout);
     }
 
     void Menu(void (*command)(GameState&, Host&), const char* name) { Check(play_.Menu(command, name), name); }
