@@ -18,7 +18,9 @@ struct CliRun {
 };
 
 CliRun RunCli(const std::string& args) {
-    const std::string errFile = ::testing::TempDir() + "cli_stderr.txt";
+    // Tests run side by side, so each gets its own file for what it prints on stderr.
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string errFile = ::testing::TempDir() + "cli_stderr_" + test->name() + ".txt";
     const std::string command = std::string(KRANNOVELT_CLI) + " " + args + " 2>" + errFile;
     CliRun run;
     FILE* pipe = popen(command.c_str(), "r");
@@ -106,7 +108,7 @@ TEST(Cli, PlayPrintsTurnsBoardScoreAndCaptures) {
 }
 
 TEST(Cli, SavedGameReplaysToTheSamePosition) {
-    const std::string file = ::testing::TempDir() + "cli_game.knv";
+    const std::string file = ::testing::TempDir() + "cli_saved_game.knv";
     std::remove(file.c_str());
     const CliRun played = RunCli(std::string("play --save ") + file + " " + kGame);
     ASSERT_EQ(played.exitCode, 0) << played.err;
