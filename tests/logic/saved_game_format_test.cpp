@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/case_name.h"
+
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -114,22 +116,7 @@ TEST_P(ParseTolerated, ReadsTheSameGame) {
     EXPECT_EQ(into->LastPlayer, expected->LastPlayer);
 }
 
-// A test name from a case's description: its words run together.
-template <class Info>
-std::string CaseName(const Info& info) {
-    std::string name;
-    bool upper = true;
-    for (char ch : std::string(info.param.what)) {
-        const bool alnum = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
-        if (!alnum) {
-            upper = true;
-            continue;
-        }
-        name += upper && ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
-        upper = false;
-    }
-    return name;
-}
+using testing::CaseName;
 
 INSTANTIATE_TEST_SUITE_P(
     Variants, ParseTolerated,
