@@ -10,6 +10,12 @@
 // reference time to fast time. Both must choose the same crossing.
 //
 //   krannovelt-bench [--cap SECONDS] [--no-reference] [--sizes 15,30,63] [--positions N]
+//                    [--phase early|middle|crowded] [--levels 2,3] [--repeat K] [--cache DIR]
+//
+// --phase and --levels pick sets, --repeat times each fast reply K times
+// (for a profiler; the figures are then per reply). --cache DIR keeps the
+// collected positions in DIR and reads them from there next time: playing
+// the seeded 63 x 63 games takes minutes.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +23,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "computer/computer_move.h"
@@ -69,6 +76,44 @@ std::vector<std::vector<std::unique_ptr<GameState>>> CollectPositions(int size, 
     return out;
 }
 
+// The positions of one field size, read from the cache folder when it has
+// them and written there otherwise.
+std::vector<std::vector<std::unique_ptr<GameState>>> PositionsFor(int size, const std::vector<Phase>& phases, int games,
+                                                                   int perGame, const std::string& cacheDir) {
+    static_assert(std::is_trivially_copyable_v<GameState>);
+    const std::string path = cacheDir + "/positions-" + std::to_string(size) + "-" + std::to_string(games) + "x" +
+                             std::to_string(perGame) + ".bin";
+    if (!cacheDir.empty()) {
+        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+            std::vector<std::vector<std::unique_ptr<GameState>>> out(phases.size());
+            bool ok = true;
+            for (auto& set : out) {
+                std::uint32_t n = 0;
+                ok = ok && std::fread(&n, sizeof n, 1, f) == 1 && n <= 1000;
+                for (std::uint32_t k = 0; ok && k < n; ++k) {
+                    auto st = std::make_unique<GameState>();
+                    ok = std::fread(st.get(), sizeof(GameState), 1, f) == 1;
+                    set.push_back(std::move(st));
+                }
+            }
+            std::fclose(f);
+            if (ok) return out;
+        }
+    }
+    auto out = CollectPositions(size, phases, games, perGame);
+    if (!cacheDir.empty()) {
+        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+            for (const auto& set : out) {
+                const auto n = static_cast<std::uint32_t>(set.size());
+                std::fwrite(&n, sizeof n, 1, f);
+                for (const auto& st : set) std::fwrite(st.get(), sizeof(GameState), 1, f);
+            }
+            std::fclose(f);
+        }
+    }
+    return out;
+}
+
 // A window that asks to close once the cap has passed: the reference's
 // search then ends at once, and the reply counts as over the cap.
 class CappedHost : public BasicHost {
@@ -107,6 +152,10 @@ int main(int argc, char** argv) {
     bool reference = true;
     int perGame = 3;
     std::vector<int> sizes = {15, 30, 63};
+    std::vector<int> levels = {2, 3};
+    std::string onlyPhase;
+    int repeat = 1;
+    std::string cacheDir;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--cap") && i + 1 < argc) {
             cap = std::atof(argv[++i]);
@@ -117,8 +166,19 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(argv[i], "--sizes") && i + 1 < argc) {
             sizes.clear();
             for (char* t = std::strtok(argv[++i], ","); t; t = std::strtok(nullptr, ",")) sizes.push_back(std::atoi(t));
+        } else if (!std::strcmp(argv[i], "--levels") && i + 1 < argc) {
+            levels.clear();
+            for (char* t = std::strtok(argv[++i], ","); t; t = std::strtok(nullptr, ",")) levels.push_back(std::atoi(t));
+        } else if (!std::strcmp(argv[i], "--phase") && i + 1 < argc) {
+            onlyPhase = argv[++i];
+        } else if (!std::strcmp(argv[i], "--cache") && i + 1 < argc) {
+            cacheDir = argv[++i];
+        } else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) {
+            repeat = std::max(1, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: krannovelt-bench [--cap SECONDS] [--no-reference] [--sizes 15,30,63] [--positions N]\n");
+            std::fprintf(stderr,
+                         "usage: krannovelt-bench [--cap SECONDS] [--no-reference] [--sizes 15,30,63] [--positions N]\n"
+                         "                        [--phase early|middle|crowded] [--levels 2,3] [--repeat K] [--cache DIR]\n");
             return 2;
         }
     }
@@ -129,9 +189,10 @@ int main(int argc, char** argv) {
     int mismatches = 0;
     for (const int size : sizes) {
         const auto phases = PhasesFor(size);
-        const auto positions = CollectPositions(size, phases, 3, perGame);
+        const auto positions = PositionsFor(size, phases, 3, perGame, cacheDir);
         for (size_t p = 0; p < phases.size(); ++p) {
-            for (const int level : {2, 3}) {
+            if (!onlyPhase.empty() && onlyPhase != phases[p].name) continue;
+            for (const int level : levels) {
                 for (const bool bistr : {false, true}) {
                     std::vector<Sample> samples;
                     bool refCapped = !reference;
@@ -140,8 +201,9 @@ int main(int argc, char** argv) {
                         s.SkillLevel = static_cast<std::uint8_t>(level);
                         Sample sm;
                         auto t0 = Clock::now();
-                        const ReplyPick fast = PickReply(s, bistr, nullptr);
-                        sm.fastMs = Ms(Clock::now() - t0);
+                        ReplyPick fast = PickReply(s, bistr, nullptr);
+                        for (int k = 1; k < repeat; ++k) fast = PickReply(s, bistr, nullptr);
+                        sm.fastMs = Ms(Clock::now() - t0) / repeat;
                         sm.fastDots = fast.trialDots;
                         if (!refCapped) {
                             CappedHost host(cap);
