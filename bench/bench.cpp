@@ -10,12 +10,13 @@
 // reference time to fast time. Both must choose the same crossing.
 //
 //   krannovelt-bench [--cap SECONDS] [--no-reference] [--sizes 15,30,63] [--positions N]
-//                    [--phase early|middle|crowded] [--levels 2,3] [--repeat K] [--cache DIR]
+//                    [--phase early|middle|crowded] [--levels 2,3] [--repeat K] [--cache DIR] [--replies]
 //
 // --phase and --levels pick sets, --repeat times each fast reply K times
 // (for a profiler; the figures are then per reply). --cache DIR keeps the
 // collected positions in DIR and reads them from there next time: playing
-// the seeded 63 x 63 games takes minutes.
+// the seeded 63 x 63 games takes minutes. --replies prints every fast
+// reply's crossing, to compare two builds.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -156,6 +157,7 @@ int main(int argc, char** argv) {
     std::string onlyPhase;
     int repeat = 1;
     std::string cacheDir;
+    bool printReplies = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--cap") && i + 1 < argc) {
             cap = std::atof(argv[++i]);
@@ -171,6 +173,8 @@ int main(int argc, char** argv) {
             for (char* t = std::strtok(argv[++i], ","); t; t = std::strtok(nullptr, ",")) levels.push_back(std::atoi(t));
         } else if (!std::strcmp(argv[i], "--phase") && i + 1 < argc) {
             onlyPhase = argv[++i];
+        } else if (!std::strcmp(argv[i], "--replies")) {
+            printReplies = true;
         } else if (!std::strcmp(argv[i], "--cache") && i + 1 < argc) {
             cacheDir = argv[++i];
         } else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) {
@@ -178,7 +182,7 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: krannovelt-bench [--cap SECONDS] [--no-reference] [--sizes 15,30,63] [--positions N]\n"
-                         "                        [--phase early|middle|crowded] [--levels 2,3] [--repeat K] [--cache DIR]\n");
+                         "                        [--phase early|middle|crowded] [--levels 2,3] [--repeat K] [--cache DIR] [--replies]\n");
             return 2;
         }
     }
@@ -205,6 +209,9 @@ int main(int argc, char** argv) {
                         for (int k = 1; k < repeat; ++k) fast = PickReply(s, bistr, nullptr);
                         sm.fastMs = Ms(Clock::now() - t0) / repeat;
                         sm.fastDots = fast.trialDots;
+                        if (printReplies)
+                            std::printf("reply %dx%d %s level %d%s #%zu: %d,%d\n", size, size, phases[p].name, level,
+                                        bistr ? "+B" : "", samples.size(), fast.col, fast.row);
                         if (!refCapped) {
                             CappedHost host(cap);
                             auto thinking = std::make_unique<GameState>(s);

@@ -57,22 +57,38 @@ struct ReplyState {
     int lineDepth = 0;
     std::uint32_t leafSeen[SearchPosition::kCells]{};
     std::uint32_t leafStamp = 0;
-    // Below a dot that is quiet for the regions (SearchPosition::
-    // RegionQuiet: 1 merging no chains, 2 merging some), or one that is
-    // not but merges no chains (3), the last level looks only where
-    // something can have changed; 0 for any other dot. It
-    // knows the last-level dots as they stood before that dot: which could
-    // close (before), which passed the closing test (closedBefore) and
-    // which captured (capturing).
+    // Below the level-2 dot q, the last level looks only where something
+    // can have changed (leafMode: 0 q is not quiet for the regions and
+    // merges chains; 1 quiet, merging none; 2 quiet, merging some; 3 not
+    // quiet, merging none; see SearchPosition::RegionQuiet). It knows the
+    // last-level dots as they stood before q: which captured (capturing),
+    // which passed the closing test, what they captured then and where
+    // their capture searches looked (valid where surveyed == surveyStamp).
     int leafMode = 0;
     bool qAddsOnlyItself = false;  // that dot captures nothing: it is its only change
     std::uint16_t capturing[SearchPosition::kCells];
     int capturingCount = 0;
-    std::uint16_t before[SearchPosition::kCells];
-    int beforeCount = 0;
-    bool closedBefore[SearchPosition::kCells];
-    // For those that passed: what they captured then, and where their
-    // capture searches looked (valid where surveyed == surveyStamp).
+    // The dots that passed the closing test then, in the order found.
+    std::uint16_t closedList[SearchPosition::kCells];
+    int closedCount = 0;
+    // The dots that did not pass then but touch two chains or more with
+    // two chained neighbours two apart: only when a dot merges two of
+    // those chains can they pass. Each such dot's chains (root + 1) are
+    // kept, and for every chain the list of these dots touching it.
+    std::uint16_t junctionRoots[SearchPosition::kCells][8];
+    std::uint8_t junctionRootCount[SearchPosition::kCells];
+    struct JunctionLink {
+        std::uint16_t cell;
+        std::uint32_t next;  // index + 1 of the next link of the chain, 0 at the end
+    };
+    JunctionLink junctionLinks[SearchPosition::kCells * 8];
+    std::uint32_t junctionLinkCount = 0;
+    std::uint32_t junctionFirst[SearchPosition::kCells + 1];  // by root + 1: first link + 1
+    std::uint16_t junctionLength[SearchPosition::kCells + 1];
+    std::uint32_t junctionStamp[SearchPosition::kCells + 1]{};  // valid where == surveyStamp
+    // The chains (root + 1) the level-2 dot merged, as they were before it.
+    int mergedRoots[8] = {};
+    int mergedCount = 0;
     std::int16_t takenBefore[SearchPosition::kCells];
     SearchPosition::Box lookedBefore[SearchPosition::kCells];
     std::uint32_t surveyed[SearchPosition::kCells]{};

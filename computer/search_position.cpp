@@ -225,6 +225,10 @@ bool SearchPosition::MayPairWith(int i, int side, int extra) const {
 
 int SearchPosition::TouchedChains(int i, int side) const {
     int touched[8];
+    return TouchedRoots(i, side, touched);
+}
+
+int SearchPosition::TouchedRoots(int i, int side, int* touched) const {
     int count = 0;
     for (const int step : kRingStep) {
         const int n = i + step;
@@ -275,6 +279,15 @@ bool SearchPosition::Closes(int i, int side) const {
     if (!kPairs.apart[mask]) return false;
     int touched[8];
     int count = 0;
+    return ClosingTest(i, side, touched, count);
+}
+
+bool SearchPosition::ClosesTouching(int i, int side, int* touched, int& count) const {
+    count = 0;
+    int mask = 0;
+    for (int k = 0; k < 8; ++k)
+        if (parent_[side][i + kRingStep[k]] != kNoChain && inWindow_[i + kRingStep[k]]) mask |= 1 << k;
+    if (!kPairs.apart[mask]) return false;
     return ClosingTest(i, side, touched, count);
 }
 

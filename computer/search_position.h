@@ -62,6 +62,13 @@ public:
 
     // JoinDot's answer for a dot of side at i, without joining it.
     bool Closes(int i, int side) const;
+    // Closes, also giving the distinct chains of i's ring neighbours in the
+    // window (each as its root cell + 1) when two of those neighbours in
+    // chains lie two apart; `count` is 0 otherwise. Only such a crossing
+    // can start to close when chains merge away from it.
+    bool ClosesTouching(int i, int side, int* touched, int& count) const;
+    // The distinct chains (root cell + 1) a dot of side at i would touch.
+    int TouchedRoots(int i, int side, int* touched) const;
     // Whether a dot of side at i leaves the regions of the dots after it
     // alone, away from its neighbourhood: it cannot close a ring, and its
     // free orthogonal neighbours stay joined through its ring, so it cannot

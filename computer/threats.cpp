@@ -83,31 +83,52 @@ void NearCells(const SearchPosition& p, int q, Offer&& offer) {
             if (c >= p.Left() && c <= p.Right() && r >= p.Top() && r <= p.Bottom()) offer(SearchPosition::At(c, r));
 }
 
-// The last level, under a dot q that is quiet for the regions
-// (SearchPosition::RegionQuiet): q captures nothing and cannot be the one
-// wall between a region and the outside unless the last dot stands next
-// to it. So a last-level dot x away from q encloses exactly what it
-// enclosed before q, or less where q stands inside such a region: when
-// its dot enclosed nothing worth a dot before q, or did not pass the
-// closing test while q merges no chains and is no neighbour of x's
-// block, it captures nothing now. What is left to try: the block around
-// q, the dots that captured before q, and, when q merges chains, those
-// that did not pass the closing test before.
+// The dots that did not pass the closing test before q but may now: q
+// merged two chains or more, and such a dot has two of them among its
+// neighbours. Every one of them is in the lists of at least two of the
+// merged chains, so the longest list need not be read.
 template <typename Offer>
-void CellsAfterQuietDot(const ReplyState& rs, Offer&& offer) {
+void JunctionCells(const ReplyState& rs, Offer&& offer) {
+    int longest = -1;
+    for (int m = 0; m < rs.mergedCount; ++m) {
+        const int t = rs.mergedRoots[m];
+        if (rs.junctionStamp[t] != rs.surveyStamp) continue;
+        if (longest < 0 || rs.junctionLength[t] > rs.junctionLength[rs.mergedRoots[longest]]) longest = m;
+    }
+    for (int m = 0; m < rs.mergedCount; ++m) {
+        const int t = rs.mergedRoots[m];
+        if (m == longest || rs.junctionStamp[t] != rs.surveyStamp) continue;
+        for (std::uint32_t link = rs.junctionFirst[t]; link != 0; link = rs.junctionLinks[link - 1].next) {
+            const int x = rs.junctionLinks[link - 1].cell;
+            int merged = 0;
+            for (int k = 0; k < rs.junctionRootCount[x]; ++k)
+                for (int n = 0; n < rs.mergedCount; ++n) merged += rs.junctionRoots[x][k] == rs.mergedRoots[n];
+            if (merged >= 2) offer(x);
+        }
+    }
+}
+
+// The last level, under the dot q of the level above. A last-level dot x
+// away from q's 5 x 5 block passes the closing test as it did before q
+// unless q merged two chains of x's neighbours (JunctionCells; a merge can
+// also make a dot that passed fail). When q is quiet for the regions
+// (SearchPosition::RegionQuiet), q captures nothing and cannot be the one
+// wall between a region and the outside unless the last dot stands next to
+// it, so x encloses exactly what it enclosed before q, or less where q
+// stands inside such a region: only the dots that captured before q can
+// capture now. Otherwise every dot that passed before is tried again.
+// leafMode: 0 q not quiet, merging chains; 1 quiet, merging none; 2
+// quiet, merging some; 3 not quiet, merging none.
+template <typename Offer>
+void CellsAfterDot(const ReplyState& rs, Offer&& offer) {
     const int q = rs.line[rs.lineDepth - 1];
     NearCells(rs.pos, q, offer);
-    if (rs.leafMode == 3) {
-        // Any dot that merges no chains leaves the closing test of every
-        // dot away from its block as it was.
-        for (int k = 0; k < rs.beforeCount; ++k)
-            if (rs.closedBefore[rs.before[k]]) offer(rs.before[k]);
-        return;
+    if (rs.leafMode == 0 || rs.leafMode == 3) {
+        for (int k = 0; k < rs.closedCount; ++k) offer(rs.closedList[k]);
+    } else {
+        for (int k = 0; k < rs.capturingCount; ++k) offer(rs.capturing[k]);
     }
-    for (int k = 0; k < rs.capturingCount; ++k) offer(rs.capturing[k]);
-    if (rs.leafMode == 2)
-        for (int k = 0; k < rs.beforeCount; ++k)
-            if (!rs.closedBefore[rs.before[k]]) offer(rs.before[k]);
+    if (rs.leafMode == 0 || rs.leafMode == 2) JunctionCells(rs, offer);
 }
 
 int LastLevel(GameState& s, ReplyState& rs, int side) {
@@ -136,30 +157,54 @@ int LastLevel(GameState& s, ReplyState& rs, int side) {
         Record(rs, c, r, side, total);
         if (total > 0 && total >= best) best = total;
     };
-    if (rs.leafMode != 0 && rs.lineDepth > 0)
-        EachOnce(rs, [&](auto&& offer) { CellsAfterQuietDot(rs, offer); }, tryDot);
+    if (rs.lineDepth > 0)
+        EachOnce(rs, [&](auto&& offer) { CellsAfterDot(rs, offer); }, tryDot);
     else
         EachOnce(rs, [&](auto&& offer) { MayCloseCells(rs, offer); }, tryDot);
     return best;
 }
 
+// Files a dot that did not pass the closing test under each chain it touches.
+void AddJunction(ReplyState& rs, int i, const int* touched, int count) {
+    rs.junctionRootCount[i] = static_cast<std::uint8_t>(count);
+    for (int k = 0; k < count; ++k) {
+        const int t = touched[k];
+        rs.junctionRoots[i][k] = static_cast<std::uint16_t>(t);
+        if (rs.junctionStamp[t] != rs.surveyStamp) {
+            rs.junctionStamp[t] = rs.surveyStamp;
+            rs.junctionFirst[t] = 0;
+            rs.junctionLength[t] = 0;
+        }
+        rs.junctionLinks[rs.junctionLinkCount] = {static_cast<std::uint16_t>(i), rs.junctionFirst[t]};
+        rs.junctionFirst[t] = ++rs.junctionLinkCount;
+        ++rs.junctionLength[t];
+    }
+}
+
 // The last-level dots as they stand before the dot of the level above
-// them is placed: which pass the closing test, and which capture.
+// them is placed: which pass the closing test, which capture, and which
+// could pass once chains merge.
 void SurveyLastLevel(GameState& s, ReplyState& rs, int side) {
     SearchPosition& p = rs.pos;
     rs.capturingCount = 0;
-    rs.beforeCount = 0;
+    rs.closedCount = 0;
+    rs.junctionLinkCount = 0;
     rs.leafMode = 0;
     if (++rs.surveyStamp == 0) {
         std::memset(rs.surveyed, 0, sizeof rs.surveyed);
+        std::memset(rs.junctionStamp, 0, sizeof rs.junctionStamp);
         rs.surveyStamp = 1;
     }
     EachOnce(rs, [&](auto&& offer) { MayCloseCells(rs, offer); }, [&](int i, int, int) {
-        rs.before[rs.beforeCount++] = static_cast<std::uint16_t>(i);
         ++rs.TrialDots;
-        const bool closes = p.Closes(i, side);
-        rs.closedBefore[i] = closes;
-        if (!closes) return;
+        int touched[8];
+        int count = 0;
+        const bool closes = p.ClosesTouching(i, side, touched, count);
+        if (!closes) {
+            if (count >= 2) AddJunction(rs, i, touched, count);
+            return;
+        }
+        rs.closedList[rs.closedCount++] = static_cast<std::uint16_t>(i);
         p.StartTracking(i);
         const int taken = p.CaptureIfPlaced(i, side);
         rs.lookedBefore[i] = p.StopTracking();
@@ -307,7 +352,8 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
                     continue;
                 }
                 // Counted before the dot joins them.
-                const bool chainStable = level == 2 && quiet == 0 && p.TouchedChains(i, side) <= 1;
+                if (level == 2) rs.mergedCount = p.TouchedRoots(i, side, rs.mergedRoots);
+                const bool chainStable = level == 2 && quiet == 0 && rs.mergedCount <= 1;
                 const bool addsOnlyItself = level == 2 && (quiet != 0 || !p.Closes(i, side));
                 ++rs.TrialDots;
                 const int mark = p.Mark();

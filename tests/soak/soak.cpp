@@ -95,6 +95,9 @@ struct Figures {
     long long games = 0, fullBoards = 0, presses = 0, placed = 0, ignored = 0, replies = 0;
     long long steps = 0, saves = 0, newGames = 0, zooms = 0;
     double replySeconds = 0, slowestReply = 0;
+    // Every reply's crossing folded in turn: two builds that play the same
+    // set reply alike when their hashes agree.
+    std::uint64_t replyHash = 0;
 
     void Add(const Figures& f) {
         games += f.games;
@@ -109,6 +112,7 @@ struct Figures {
         zooms += f.zooms;
         replySeconds += f.replySeconds;
         if (f.slowestReply > slowestReply) slowestReply = f.slowestReply;
+        replyHash = replyHash * 1099511628211ull + f.replyHash;
     }
 };
 
@@ -157,6 +161,7 @@ public:
             ++fig_.placed;
             if (out.replied) {
                 ++fig_.replies;
+                fig_.replyHash = (fig_.replyHash ^ (s_->ReplyCol * 64u + s_->ReplyRow)) * 1099511628211ull;
                 fig_.replySeconds += seconds;
                 if (seconds > fig_.slowestReply) fig_.slowestReply = seconds;
                 if (slowReply_ > 0 && seconds > slowReply_) NoteSlowReply(seconds);
@@ -426,17 +431,19 @@ int main(int argc, char** argv) {
         Soak soak(seed, static_cast<int>(i), folder, slowReply);
         const Figures f = soak.Play(set[i]);
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-        std::printf("%-40s %6lld presses %5lld dots %5lld replies (slowest %.3f s) %5lld steps %3lld saves %7.2f s\n",
-                    Name(set[i]).c_str(), f.presses, f.placed, f.replies, f.slowestReply, f.steps, f.saves, seconds);
+        std::printf("%-40s %6lld presses %5lld dots %5lld replies (slowest %.3f s, hash %016llx) %5lld steps %3lld "
+                    "saves %7.2f s\n",
+                    Name(set[i]).c_str(), f.presses, f.placed, f.replies, f.slowestReply,
+                    static_cast<unsigned long long>(f.replyHash), f.steps, f.saves, seconds);
         std::fflush(stdout);
         total.Add(f);
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("total: %lld games (%lld to a full board), %lld presses (%lld placed, %lld ignored), %lld computer "
-                "replies (%.2f s, slowest %.3f s), %lld steps, %lld save/load round trips, %lld new games, %lld zooms, "
-                "%.2f s\n",
+                "replies (%.2f s, slowest %.3f s, hash %016llx), %lld steps, %lld save/load round trips, %lld new games, "
+                "%lld zooms, %.2f s\n",
                 total.games, total.fullBoards, total.presses, total.placed, total.ignored, total.replies,
-                total.replySeconds, total.slowestReply, total.steps, total.saves, total.newGames, total.zooms, seconds);
+                total.replySeconds, total.slowestReply, static_cast<unsigned long long>(total.replyHash), total.steps, total.saves, total.newGames, total.zooms, seconds);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return 0;
