@@ -65,7 +65,9 @@ struct ReplyState {
     // which passed the closing test, what they captured then and where
     // their capture searches looked (valid where surveyed == surveyStamp).
     int leafMode = 0;
-    bool qAddsOnlyItself = false;  // that dot captures nothing: it is its only change
+    // Whether q's trial capture changed the board around it, and where.
+    bool qChanged = false;
+    SearchPosition::Box qChangedBox{};
     std::uint16_t capturing[SearchPosition::kCells];
     int capturingCount = 0;
     // The dots that passed the closing test then, in the order found.

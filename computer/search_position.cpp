@@ -108,6 +108,25 @@ void SearchPosition::Rollback(int mark) {
     }
 }
 
+bool SearchPosition::BoardChangedSince(int mark, int except, Box& box) const {
+    bool any = false;
+    for (int k = mark; k < logSize_; ++k) {
+        const Entry& e = log_[k];
+        if (e.kind != kBoard || e.index == except) continue;
+        const auto c = static_cast<std::uint8_t>(e.index / kTableSize), r = static_cast<std::uint8_t>(e.index % kTableSize);
+        if (!any) {
+            box = {c, r, c, r};
+            any = true;
+            continue;
+        }
+        if (c < box.left) box.left = c;
+        if (c > box.right) box.right = c;
+        if (r < box.top) box.top = r;
+        if (r > box.bottom) box.bottom = r;
+    }
+    return any;
+}
+
 void SearchPosition::MarkCandidatesAround(int i) {
     if (cand_[i] != 0) {
         Log(kCand, i, cand_[i]);

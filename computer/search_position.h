@@ -90,7 +90,13 @@ public:
     struct Box {
         std::uint8_t left, top, right, bottom;
         bool Contains(int c, int r) const { return c >= left && c <= right && r >= top && r <= bottom; }
+        bool Meets(const Box& o) const {
+            return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
+        }
     };
+    // Whether any crossing but `except` changed on the board since `mark`;
+    // `box` then gets the smallest rectangle holding all that did.
+    bool BoardChangedSince(int mark, int except, Box& box) const;
     void StartTracking(int i) {
         tracking_ = true;
         box_ = {static_cast<std::uint8_t>(i / kTableSize - 1), static_cast<std::uint8_t>(i % kTableSize - 1),

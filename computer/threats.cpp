@@ -134,17 +134,18 @@ void CellsAfterDot(const ReplyState& rs, Offer&& offer) {
 int LastLevel(GameState& s, ReplyState& rs, int side) {
     int best = kNoScore;
     // A dot the survey before q judged, away from q's block, whose capture
-    // searches then looked nowhere near q, captures what it did then when
-    // q only added itself: the same closing test where q merges no chains
-    // (it passed then), the same regions.
+    // searches then looked at no crossing that q or q's trial capture
+    // changed, encloses what it did then: its searches see the same board.
+    // Its closing test is the same where q merges no chains (it passed then).
     SearchPosition& p = rs.pos;
     const int q = rs.lineDepth > 0 ? rs.line[rs.lineDepth - 1] : -1;
     const int qc = q / kTableSize, qr = q % kTableSize;
     const bool sameTest = rs.leafMode == 1 || rs.leafMode == 3;
     const auto known = [&](int i, int c, int r) {
-        if (!rs.qAddsOnlyItself || rs.surveyed[i] != rs.surveyStamp) return false;
+        if (rs.surveyed[i] != rs.surveyStamp) return false;
         if (c - qc >= -2 && c - qc <= 2 && r - qr >= -2 && r - qr <= 2) return false;
-        return !rs.lookedBefore[i].Contains(qc, qr);
+        const SearchPosition::Box& looked = rs.lookedBefore[i];
+        return !looked.Contains(qc, qr) && !(rs.qChanged && looked.Meets(rs.qChangedBox));
     };
     const auto tryDot = [&](int i, int c, int r) {
         int total;
@@ -354,20 +355,18 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
                 // Counted before the dot joins them.
                 if (level == 2) rs.mergedCount = p.TouchedRoots(i, side, rs.mergedRoots);
                 const bool chainStable = level == 2 && quiet == 0 && rs.mergedCount <= 1;
-                const bool addsOnlyItself = level == 2 && (quiet != 0 || !p.Closes(i, side));
                 ++rs.TrialDots;
                 const int mark = p.Mark();
                 p.SetBoard(i, static_cast<std::uint8_t>(side));
                 const int own = p.CountTrialCapture(i, side);
+                if (level == 2) rs.qChanged = p.BoardChangedSince(mark, i, rs.qChangedBox);
                 p.MarkCandidatesAround(i);
                 rs.line[rs.lineDepth++] = i;
                 rs.leafMode = quiet;
                 if (chainStable) rs.leafMode = 3;
-                rs.qAddsOnlyItself = addsOnlyItself;
                 if (level == 3 && top == 3) rs.farFrom = rs.quietFirst[i] == 1 ? i : -1;
                 total = own + SearchThreatsOn(s, rs, level - 1, top, side);
                 rs.leafMode = 0;
-                rs.qAddsOnlyItself = false;
                 if (level == 3) rs.farFrom = -1;
                 --rs.lineDepth;
                 p.Rollback(mark);
