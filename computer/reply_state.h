@@ -96,15 +96,35 @@ struct ReplyState {
     std::uint32_t surveyed[SearchPosition::kCells]{};
     std::uint32_t surveyStamp = 0;
     // A depth-3 threat search's look at its first position: how quiet each
-    // candidate's dot is there (SearchPosition::RegionQuiet), and for the
-    // dots that merge no chains, which dots of their 5 x 5 block capture
-    // once they stand (pairCells[pairStart[i]] on, pairCount[i] of them).
-    // farFrom is the quiet first dot of the line, or -1.
+    // candidate's dot is there (SearchPosition::RegionQuiet), where its own
+    // trial capture searched (ownLooked), and which dots of its 5 x 5 block
+    // pass the closing test once it stands, with what they capture and
+    // where their searches looked (nearCells[nearStart[i]] on, nearCount[i]
+    // of them). farFrom is the quiet first dot of the line, or -1.
     std::int8_t quietFirst[SearchPosition::kCells];
-    std::uint32_t pairStart[SearchPosition::kCells];
-    std::uint8_t pairCount[SearchPosition::kCells];
-    std::uint16_t pairCells[SearchPosition::kCells * 24];
+    SearchPosition::Box ownLooked[SearchPosition::kCells];
+    struct NearCell {
+        std::uint16_t cell;
+        std::int16_t taken;
+        SearchPosition::Box looked;
+    };
+    std::uint32_t nearStart[SearchPosition::kCells];
+    std::uint8_t nearCount[SearchPosition::kCells];
+    NearCell nearCells[SearchPosition::kCells * 24];
     int farFrom = -1;
+    // The line's first dot in a depth-3 search: how many chains it merged,
+    // and whether (and where) its trial capture changed the board.
+    int first = -1;
+    int firstMerged = 0;
+    bool firstChanged = false;
+    SearchPosition::Box firstChangedBox{};
+    // Whether the level-2 dot's block is judged as it was in the first
+    // position (nearCells): the first dot is far and changed nothing there.
+    bool nearValid = false;
+    // The last-level dots whose capture nearCells gives, for this line.
+    std::uint32_t nearKnown[SearchPosition::kCells]{};
+    std::uint32_t nearKnownStamp = 0;
+    std::int16_t nearTaken[SearchPosition::kCells];
     // Last-level dots that would capture before the quiet dot if only
     // their closing test passed, found as they are needed.
     std::uint32_t latentSeen[SearchPosition::kCells]{};

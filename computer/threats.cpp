@@ -83,6 +83,13 @@ void NearCells(const SearchPosition& p, int q, Offer&& offer) {
             if (c >= p.Left() && c <= p.Right() && r >= p.Top() && r <= p.Bottom()) offer(SearchPosition::At(c, r));
 }
 
+// Whether the first dot of the line, and what its trial capture changed,
+// lie outside a box of the first position's searches.
+bool FirstAvoids(const ReplyState& rs, const SearchPosition::Box& box) {
+    if (box.Contains(rs.first / kTableSize, rs.first % kTableSize)) return false;
+    return !(rs.firstChanged && box.Meets(rs.firstChangedBox));
+}
+
 // The dots that did not pass the closing test before q but may now: q
 // merged two chains or more, and such a dot has two of them among its
 // neighbours. Every one of them is in the lists of at least two of the
@@ -120,9 +127,23 @@ void JunctionCells(const ReplyState& rs, Offer&& offer) {
 // leafMode: 0 q not quiet, merging chains; 1 quiet, merging none; 2
 // quiet, merging some; 3 not quiet, merging none.
 template <typename Offer>
-void CellsAfterDot(const ReplyState& rs, Offer&& offer) {
+void CellsAfterDot(ReplyState& rs, Offer&& offer) {
     const int q = rs.line[rs.lineDepth - 1];
-    NearCells(rs.pos, q, offer);
+    if (rs.nearValid) {
+        // Only the dots that passed the closing test with q alone can pass
+        // now; where their searches saw nothing of the first dot, they
+        // capture what they did then.
+        for (std::uint32_t k = rs.nearStart[q]; k < rs.nearStart[q] + rs.nearCount[q]; ++k) {
+            const ReplyState::NearCell& n = rs.nearCells[k];
+            if (FirstAvoids(rs, n.looked)) {
+                rs.nearKnown[n.cell] = rs.nearKnownStamp;
+                rs.nearTaken[n.cell] = n.taken;
+            }
+            offer(n.cell);
+        }
+    } else {
+        NearCells(rs.pos, q, offer);
+    }
     if (rs.leafMode == 0 || rs.leafMode == 3) {
         for (int k = 0; k < rs.closedCount; ++k) offer(rs.closedList[k]);
     } else {
@@ -149,7 +170,10 @@ int LastLevel(GameState& s, ReplyState& rs, int side) {
     };
     const auto tryDot = [&](int i, int c, int r) {
         int total;
-        if (known(i, c, r)) {
+        if (rs.nearKnown[i] == rs.nearKnownStamp) {
+            ++rs.TrialDots;
+            total = rs.nearTaken[i];
+        } else if (known(i, c, r)) {
             ++rs.TrialDots;
             total = sameTest || p.Closes(i, side) ? rs.takenBefore[i] : 0;
         } else {
@@ -158,6 +182,10 @@ int LastLevel(GameState& s, ReplyState& rs, int side) {
         Record(rs, c, r, side, total);
         if (total > 0 && total >= best) best = total;
     };
+    if (++rs.nearKnownStamp == 0) {
+        std::memset(rs.nearKnown, 0, sizeof rs.nearKnown);
+        rs.nearKnownStamp = 1;
+    }
     if (rs.lineDepth > 0)
         EachOnce(rs, [&](auto&& offer) { CellsAfterDot(rs, offer); }, tryDot);
     else
@@ -257,9 +285,9 @@ bool CapturingLeft(const ReplyState& rs) {
     return false;
 }
 
-// For a depth-3 search: every candidate's quietness in the first position
-// and, for those that merge no chains, the dots near them that capture
-// once they stand alone.
+// For a depth-3 search: every candidate's quietness in the first position,
+// where its own trial capture looks, and the dots of its block that pass
+// the closing test once it stands, with their captures.
 void SurveyPairs(GameState& s, ReplyState& rs, int side) {
     SearchPosition& p = rs.pos;
     std::uint32_t used = 0;
@@ -269,20 +297,22 @@ void SurveyPairs(GameState& s, ReplyState& rs, int side) {
             if (p.Candidate(q) != 1) continue;
             const int quiet = p.RegionQuiet(q, side);
             rs.quietFirst[q] = static_cast<std::int8_t>(quiet);
-            rs.pairStart[q] = used;
-            rs.pairCount[q] = 0;
-            if (quiet != 1) continue;
+            rs.nearStart[q] = used;
+            rs.nearCount[q] = 0;
             const int mark = p.Mark();
             p.SetBoard(q, static_cast<std::uint8_t>(side));
-            p.JoinDot(q, side);
+            p.StartTracking(q);
+            p.CountTrialCapture(q, side);
+            rs.ownLooked[q] = p.StopTracking();
             p.MarkCandidatesAround(q);
             NearCells(p, q, [&](int x) {
                 if (x == q || p.Candidate(x) != 1) return;
                 ++rs.TrialDots;
-                if (p.Closes(x, side) && p.CaptureIfPlaced(x, side) > 0) {
-                    rs.pairCells[used++] = static_cast<std::uint16_t>(x);
-                    ++rs.pairCount[q];
-                }
+                if (!p.Closes(x, side)) return;
+                p.StartTracking(x);
+                const int taken = p.CaptureIfPlaced(x, side);
+                rs.nearCells[used++] = {static_cast<std::uint16_t>(x), static_cast<std::int16_t>(taken), p.StopTracking()};
+                ++rs.nearCount[q];
             });
             p.Rollback(mark);
             LetEventsRun(s, rs);
@@ -290,12 +320,25 @@ void SurveyPairs(GameState& s, ReplyState& rs, int side) {
     }
 }
 
+// Whether a dot of q's block that captured once q stood alone is unmarked.
 bool PairLeft(const ReplyState& rs, int q) {
-    for (std::uint32_t k = rs.pairStart[q]; k < rs.pairStart[q] + rs.pairCount[q]; ++k) {
-        const int c = rs.pairCells[k] / kTableSize, r = rs.pairCells[k] % kTableSize;
+    for (std::uint32_t k = rs.nearStart[q]; k < rs.nearStart[q] + rs.nearCount[q]; ++k) {
+        if (rs.nearCells[k].taken <= 0) continue;
+        const int c = rs.nearCells[k].cell / kTableSize, r = rs.nearCells[k].cell % kTableSize;
         if (rs.SearchTable[c][r][1] == 0 && rs.SearchTable[c][r][2] == 0) return true;
     }
     return false;
+}
+
+// Whether the block of the level-2 dot q2 is as it was with q2 alone: the
+// first dot q1 stands five crossings away or more, merged no chains (so
+// every closing test in the block is the same), and neither it nor its
+// capture lies where q2's own trial capture looked.
+bool NearAsBefore(const ReplyState& rs, int q2) {
+    if (rs.first < 0 || rs.firstMerged > 1) return false;
+    const int dc = rs.first / kTableSize - q2 / kTableSize, dr = rs.first % kTableSize - q2 % kTableSize;
+    if (dc < 5 && dc > -5 && dr < 5 && dr > -5) return false;
+    return FirstAvoids(rs, rs.ownLooked[q2]);
 }
 
 // Two quiet dots q1, q2 that merge no chains and stand at least five
@@ -354,12 +397,22 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
                 }
                 // Counted before the dot joins them.
                 if (level == 2) rs.mergedCount = p.TouchedRoots(i, side, rs.mergedRoots);
+                const bool firstOfThree = level == 3 && top == 3;
+                if (firstOfThree) {
+                    int touched[8];
+                    rs.firstMerged = p.TouchedRoots(i, side, touched);
+                }
                 const bool chainStable = level == 2 && quiet == 0 && rs.mergedCount <= 1;
                 ++rs.TrialDots;
                 const int mark = p.Mark();
                 p.SetBoard(i, static_cast<std::uint8_t>(side));
                 const int own = p.CountTrialCapture(i, side);
                 if (level == 2) rs.qChanged = p.BoardChangedSince(mark, i, rs.qChangedBox);
+                if (firstOfThree) {
+                    rs.first = i;
+                    rs.firstChanged = p.BoardChangedSince(mark, i, rs.firstChangedBox);
+                }
+                if (level == 2) rs.nearValid = top == 3 && NearAsBefore(rs, i);
                 p.MarkCandidatesAround(i);
                 rs.line[rs.lineDepth++] = i;
                 rs.leafMode = quiet;
@@ -367,7 +420,11 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
                 if (level == 3 && top == 3) rs.farFrom = rs.quietFirst[i] == 1 ? i : -1;
                 total = own + SearchThreatsOn(s, rs, level - 1, top, side);
                 rs.leafMode = 0;
-                if (level == 3) rs.farFrom = -1;
+                rs.nearValid = false;
+                if (level == 3) {
+                    rs.farFrom = -1;
+                    rs.first = -1;
+                }
                 --rs.lineDepth;
                 p.Rollback(mark);
                 LetEventsRun(s, rs);
@@ -400,6 +457,8 @@ int SearchThreats(GameState& s, ReplyState& rs, int level, int top, int side) {
         }
     }
     rs.farFrom = -1;
+    rs.first = -1;
+    rs.nearValid = false;
     if (level == 3 && top == 3) SurveyPairs(s, rs, side);
     return SearchThreatsOn(s, rs, level, top, side);
 }
