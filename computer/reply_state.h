@@ -73,12 +73,14 @@ struct ReplyState {
     // The dots that passed the closing test then, in the order found.
     std::uint16_t closedList[SearchPosition::kCells];
     int closedCount = 0;
-    // The dots that did not pass then but touch two chains or more with
-    // two chained neighbours two apart: only when a dot merges two of
-    // those chains can they pass. Each such dot's chains (root + 1) are
-    // kept, and for every chain the list of these dots touching it.
-    std::uint16_t junctionRoots[SearchPosition::kCells][8];
-    std::uint8_t junctionRootCount[SearchPosition::kCells];
+    // The chains (root + 1) of the ring neighbours of the dots that passed
+    // then, and of the dots that did not pass but touch two chains or more
+    // with two chained neighbours two apart (junctions): only when a dot
+    // merges two of those chains can they start to pass, and a dot that
+    // passed can stop passing only when a chain it touches merges. For
+    // every chain, the list of the junctions touching it.
+    std::uint16_t ringRoots[SearchPosition::kCells][8];
+    std::uint8_t ringRootCount[SearchPosition::kCells];
     struct JunctionLink {
         std::uint16_t cell;
         std::uint32_t next;  // index + 1 of the next link of the chain, 0 at the end

@@ -90,6 +90,14 @@ bool FirstAvoids(const ReplyState& rs, const SearchPosition::Box& box) {
     return !(rs.firstChanged && box.Meets(rs.firstChangedBox));
 }
 
+// Whether a chain of the ring of the surveyed dot x is one q merged.
+bool TouchesMerged(const ReplyState& rs, int x) {
+    for (int k = 0; k < rs.ringRootCount[x]; ++k)
+        for (int n = 0; n < rs.mergedCount; ++n)
+            if (rs.ringRoots[x][k] == rs.mergedRoots[n]) return true;
+    return false;
+}
+
 // The dots that did not pass the closing test before q but may now: q
 // merged two chains or more, and such a dot has two of them among its
 // neighbours. Every one of them is in the lists of at least two of the
@@ -108,8 +116,8 @@ void JunctionCells(const ReplyState& rs, Offer&& offer) {
         for (std::uint32_t link = rs.junctionFirst[t]; link != 0; link = rs.junctionLinks[link - 1].next) {
             const int x = rs.junctionLinks[link - 1].cell;
             int merged = 0;
-            for (int k = 0; k < rs.junctionRootCount[x]; ++k)
-                for (int n = 0; n < rs.mergedCount; ++n) merged += rs.junctionRoots[x][k] == rs.mergedRoots[n];
+            for (int k = 0; k < rs.ringRootCount[x]; ++k)
+                for (int n = 0; n < rs.mergedCount; ++n) merged += rs.ringRoots[x][k] == rs.mergedRoots[n];
             if (merged >= 2) offer(x);
         }
     }
@@ -175,7 +183,7 @@ int LastLevel(GameState& s, ReplyState& rs, int side) {
             total = rs.nearTaken[i];
         } else if (known(i, c, r)) {
             ++rs.TrialDots;
-            total = sameTest || p.Closes(i, side) ? rs.takenBefore[i] : 0;
+            total = sameTest || !TouchesMerged(rs, i) || p.Closes(i, side) ? rs.takenBefore[i] : 0;
         } else {
             total = LastDot(s, rs, i, side);
         }
@@ -193,12 +201,16 @@ int LastLevel(GameState& s, ReplyState& rs, int side) {
     return best;
 }
 
+void KeepRingRoots(ReplyState& rs, int i, const int* touched, int count) {
+    rs.ringRootCount[i] = static_cast<std::uint8_t>(count);
+    for (int k = 0; k < count; ++k) rs.ringRoots[i][k] = static_cast<std::uint16_t>(touched[k]);
+}
+
 // Files a dot that did not pass the closing test under each chain it touches.
 void AddJunction(ReplyState& rs, int i, const int* touched, int count) {
-    rs.junctionRootCount[i] = static_cast<std::uint8_t>(count);
+    KeepRingRoots(rs, i, touched, count);
     for (int k = 0; k < count; ++k) {
         const int t = touched[k];
-        rs.junctionRoots[i][k] = static_cast<std::uint16_t>(t);
         if (rs.junctionStamp[t] != rs.surveyStamp) {
             rs.junctionStamp[t] = rs.surveyStamp;
             rs.junctionFirst[t] = 0;
@@ -233,6 +245,7 @@ void SurveyLastLevel(GameState& s, ReplyState& rs, int side) {
             if (count >= 2) AddJunction(rs, i, touched, count);
             return;
         }
+        KeepRingRoots(rs, i, touched, count);
         rs.closedList[rs.closedCount++] = static_cast<std::uint16_t>(i);
         p.StartTracking(i);
         const int taken = p.CaptureIfPlaced(i, side);
@@ -330,6 +343,19 @@ bool PairLeft(const ReplyState& rs, int q) {
     return false;
 }
 
+// Whether the level-2 dot q2 is as quiet as it was in the first position:
+// the first dot merged no chains, stands outside q2's block, and its
+// capture left q2's ring alone.
+bool QuietAsFirst(const ReplyState& rs, int q2) {
+    if (rs.first < 0 || rs.firstMerged > 1) return false;
+    const int c = q2 / kTableSize, r = q2 % kTableSize;
+    const int dc = rs.first / kTableSize - c, dr = rs.first % kTableSize - r;
+    if (dc < 3 && dc > -3 && dr < 3 && dr > -3) return false;
+    const SearchPosition::Box ring{static_cast<std::uint8_t>(c - 1), static_cast<std::uint8_t>(r - 1),
+                                   static_cast<std::uint8_t>(c + 1), static_cast<std::uint8_t>(r + 1)};
+    return !(rs.firstChanged && ring.Meets(rs.firstChangedBox));
+}
+
 // Whether the block of the level-2 dot q2 is as it was with q2 alone: the
 // first dot q1 stands five crossings away or more, merged no chains (so
 // every closing test in the block is the same), and neither it nor its
@@ -385,7 +411,7 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
             if (level == 1) {
                 total = LastDot(s, rs, i, side);
             } else {
-                const int quiet = level == 2 ? p.RegionQuiet(i, side) : 0;
+                const int quiet = level != 2 ? 0 : QuietAsFirst(rs, i) ? rs.quietFirst[i] : p.RegionQuiet(i, side);
                 // Nothing below it can capture: its total is own 0 plus
                 // NoScore, it marks nothing and changes no best.
                 const bool nothingBelow =
