@@ -118,6 +118,14 @@ struct ReplyState {
     // and whether (and where) its trial capture changed the board.
     int first = -1;
     int firstMerged = 0;
+    int firstRoots[8] = {};
+    // The chains (root + 1) with a dot within four crossings of each
+    // candidate in the first position, up to kManyRoots of them (a count
+    // of kManyRoots + 1 means more): a first dot that merges none of them
+    // leaves every closing test of that candidate's block as it was.
+    static constexpr int kManyRoots = 16;
+    std::uint16_t nearRoots[SearchPosition::kCells][kManyRoots];
+    std::uint8_t nearRootCount[SearchPosition::kCells];
     bool firstChanged = false;
     SearchPosition::Box firstChangedBox{};
     // Whether the level-2 dot's block is judged as it was in the first

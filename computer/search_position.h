@@ -110,6 +110,13 @@ public:
     // A trial dot's capture: JoinDot, then the captures when it may close.
     int CountTrialCapture(int i, int side) { return JoinDot(i, side) ? CaptureAround(i, side) : 0; }
 
+    // The chain of side at i: its root cell + 1, or 0 where side has no dot.
+    int ChainOf(int i, int side) const {
+        if (parent_[side][i] == kNoChain) return 0;
+        while (parent_[side][i] != i) i = parent_[side][i];
+        return i + 1;
+    }
+
 private:
     enum Kind : std::uint8_t { kBoard, kCand, kParent, kRank };
     static constexpr std::uint16_t kNoChain = 0xFFFF;
@@ -123,12 +130,6 @@ private:
     void Log(Kind kind, int i, int old, int side = 0) {
         log_[logSize_++] = {static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(old),
                             static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(side)};
-    }
-    // The chain's root cell + 1, or 0 where side has no dot.
-    int ChainOf(int i, int side) const {
-        if (parent_[side][i] == kNoChain) return 0;
-        while (parent_[side][i] != i) i = parent_[side][i];
-        return i + 1;
     }
     // The closing test over D's 5 x 5 block of chain roots; `touched`
     // gets the distinct chains D's window neighbours belong to.

@@ -298,6 +298,25 @@ bool CapturingLeft(const ReplyState& rs) {
     return false;
 }
 
+void KeepNearRoots(ReplyState& rs, int q, int side) {
+    const SearchPosition& p = rs.pos;
+    int count = 0;
+    const int qc = q / kTableSize, qr = q % kTableSize;
+    for (int c = qc - 4; c <= qc + 4 && count <= ReplyState::kManyRoots; ++c) {
+        for (int r = qr - 4; r <= qr + 4 && count <= ReplyState::kManyRoots; ++r) {
+            if (c < 0 || c >= kTableSize || r < 0 || r >= kTableSize) continue;
+            const int chain = p.ChainOf(SearchPosition::At(c, r), side);
+            if (chain == 0) continue;
+            bool met = false;
+            for (int k = 0; k < count && !met; ++k) met = rs.nearRoots[q][k] == chain;
+            if (met) continue;
+            if (count < ReplyState::kManyRoots) rs.nearRoots[q][count] = static_cast<std::uint16_t>(chain);
+            ++count;
+        }
+    }
+    rs.nearRootCount[q] = static_cast<std::uint8_t>(count);
+}
+
 // For a depth-3 search: every candidate's quietness in the first position,
 // where its own trial capture looks, and the dots of its block that pass
 // the closing test once it stands, with their captures.
@@ -310,6 +329,7 @@ void SurveyPairs(GameState& s, ReplyState& rs, int side) {
             if (p.Candidate(q) != 1) continue;
             const int quiet = p.RegionQuiet(q, side);
             rs.quietFirst[q] = static_cast<std::int8_t>(quiet);
+            KeepNearRoots(rs, q, side);
             rs.nearStart[q] = used;
             rs.nearCount[q] = 0;
             const int mark = p.Mark();
@@ -343,11 +363,22 @@ bool PairLeft(const ReplyState& rs, int q) {
     return false;
 }
 
+// Whether the first dot of the line merged no two chains that have dots
+// within four crossings of q2.
+bool FirstMergedNoneNear(const ReplyState& rs, int q2) {
+    if (rs.firstMerged <= 1) return true;
+    if (rs.nearRootCount[q2] > ReplyState::kManyRoots) return false;
+    for (int k = 0; k < rs.firstMerged; ++k)
+        for (int n = 0; n < rs.nearRootCount[q2]; ++n)
+            if (rs.nearRoots[q2][n] == rs.firstRoots[k]) return false;
+    return true;
+}
+
 // Whether the level-2 dot q2 is as quiet as it was in the first position:
-// the first dot merged no chains, stands outside q2's block, and its
-// capture left q2's ring alone.
+// the first dot merged no chains near it, stands outside q2's block, and
+// its capture left q2's ring alone.
 bool QuietAsFirst(const ReplyState& rs, int q2) {
-    if (rs.first < 0 || rs.firstMerged > 1) return false;
+    if (rs.first < 0 || !FirstMergedNoneNear(rs, q2)) return false;
     const int c = q2 / kTableSize, r = q2 % kTableSize;
     const int dc = rs.first / kTableSize - c, dr = rs.first % kTableSize - r;
     if (dc < 3 && dc > -3 && dr < 3 && dr > -3) return false;
@@ -357,11 +388,11 @@ bool QuietAsFirst(const ReplyState& rs, int q2) {
 }
 
 // Whether the block of the level-2 dot q2 is as it was with q2 alone: the
-// first dot q1 stands five crossings away or more, merged no chains (so
-// every closing test in the block is the same), and neither it nor its
+// first dot q1 stands five crossings away or more, merged no chains near
+// q2 (so every closing test in the block is the same), and neither it nor its
 // capture lies where q2's own trial capture looked.
 bool NearAsBefore(const ReplyState& rs, int q2) {
-    if (rs.first < 0 || rs.firstMerged > 1) return false;
+    if (rs.first < 0 || !FirstMergedNoneNear(rs, q2)) return false;
     const int dc = rs.first / kTableSize - q2 / kTableSize, dr = rs.first % kTableSize - q2 % kTableSize;
     if (dc < 5 && dc > -5 && dr < 5 && dr > -5) return false;
     return FirstAvoids(rs, rs.ownLooked[q2]);
@@ -424,10 +455,7 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
                 // Counted before the dot joins them.
                 if (level == 2) rs.mergedCount = p.TouchedRoots(i, side, rs.mergedRoots);
                 const bool firstOfThree = level == 3 && top == 3;
-                if (firstOfThree) {
-                    int touched[8];
-                    rs.firstMerged = p.TouchedRoots(i, side, touched);
-                }
+                if (firstOfThree) rs.firstMerged = p.TouchedRoots(i, side, rs.firstRoots);
                 const bool chainStable = level == 2 && quiet == 0 && rs.mergedCount <= 1;
                 ++rs.TrialDots;
                 const int mark = p.Mark();
