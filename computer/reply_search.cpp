@@ -89,6 +89,30 @@ void ForEachEligible(const ReplyState& rs, bool firstPly, Visit&& visit) {
     }
 }
 
+// What the human's dot at i captures on the last ply.
+int LastCapture(SearchPosition& p, int i, int side) { return p.Closes(i, side) ? p.CaptureIfPlaced(i, side) : 0; }
+
+// LastCapture below a computer dot d of a ply whose last plies share what
+// they found (ReplyState::lastPly).
+int SharedLastCapture(ReplyState& rs, int i, int side) {
+    SearchPosition& p = rs.pos;
+    ReplyState::LastPlyCell& cell = rs.lastPly[i];
+    if (cell.closesStamp != rs.lastPlyStamp) {
+        cell.closesStamp = rs.lastPlyStamp;
+        cell.closes = p.Closes(i, side);
+    }
+    if (!cell.closes) return 0;
+    if (cell.takenStamp == rs.lastPlyStamp && !cell.looked.Meets(rs.dBox) && !cell.looked.Meets(cell.under))
+        return cell.taken;
+    p.StartTracking(i);
+    const int taken = p.CaptureIfPlaced(i, side);
+    cell.looked = p.StopTracking();
+    cell.takenStamp = rs.lastPlyStamp;
+    cell.taken = static_cast<std::int16_t>(taken);
+    cell.under = rs.dBox;
+    return taken;
+}
+
 // A ply below the computer's first one, searched with the window
 // (alpha, beta): the value when it lies inside; otherwise a bound beyond
 // the window's edge on the same side as the value (at most alpha, or at
@@ -119,10 +143,8 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
             if (beta <= 0) return false;
             const int i = SearchPosition::At(c, r);
             ++rs.TrialDots;
-            if (p.Closes(i, side)) {
-                const int taken = p.CaptureIfPlaced(i, side);
-                if (taken > best) best = taken;
-            }
+            const int taken = rs.lastPlyShared ? SharedLastCapture(rs, i, side) : LastCapture(p, i, side);
+            if (taken > best) best = taken;
             LetEventsRun(s, rs);
             return best < beta;
         });
@@ -147,6 +169,13 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
     if (count == 0) return 0;
     std::copy(others, others + rest, cells + first);
 
+    // A computer ply whose answers are the last ply: those answers share
+    // what they find.
+    const bool shares = level == 1 && !human;
+    if (shares && ++rs.lastPlyStamp == 0) {
+        for (auto& cell : rs.lastPly) cell.closesStamp = cell.takenStamp = 0;
+        rs.lastPlyStamp = 1;
+    }
     int best = kNoScore;
     for (int k = 0; k < count; ++k) {
         if (s.ComputerBusy == 0) break;
@@ -156,11 +185,16 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
         const int mark = p.Mark();
         p.SetBoard(i, static_cast<std::uint8_t>(side));
         const int own = p.CountTrialCapture(i, side);
+        if (shares) {
+            p.BoardChangedSince(mark, -1, rs.dBox);
+            rs.lastPlyShared = true;
+        }
         LetEventsRun(s, rs);
         if (firstPly && human) rs.HumanChain = rs.ThreatTable[c][r][s.CurrentPlayer];
         if (firstPly && !human) rs.ComputerChain = rs.ThreatTable[c][r][rs.Opponent];
         const int floor = best > alpha ? best : alpha;
         const int answer = SearchPly(s, rs, human ? level - 1 : level, other, own - beta, own - floor);
+        rs.lastPlyShared = false;
         p.Rollback(mark);
         const int value = own - answer;
         if (value > best) best = value;

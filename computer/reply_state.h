@@ -152,6 +152,22 @@ struct ReplyState {
     MarkedCell byMark[2 * SearchPosition::kCells];
     int byMarkCount = 0;
 
+    // The look-ahead's last ply, the human's answer to a computer dot d of
+    // the ply above: within one such ply, the human's closing tests do not
+    // depend on d (a computer dot changes no human chain), and a capture
+    // found under one d stands under another when neither d, nor what its
+    // trial capture changed, lies where the capture's searches looked.
+    struct LastPlyCell {
+        std::uint32_t closesStamp, takenStamp;
+        bool closes;
+        std::int16_t taken;
+        SearchPosition::Box looked, under;  // under: what d changed then
+    };
+    LastPlyCell lastPly[SearchPosition::kCells]{};
+    std::uint32_t lastPlyStamp = 0;
+    bool lastPlyShared = false;   // the current last ply belongs to such a ply
+    SearchPosition::Box dBox{};   // d and what its trial capture changed
+
     // The window, for letting its events run and for the progress bar; a
     // search run without one (tests) does neither.
     Host* host = nullptr;
