@@ -53,6 +53,9 @@ struct ReplyState {
     // (mayPair) and next to the trial dots of the line above it (line).
     std::uint16_t mayPair[SearchPosition::kCells];
     int mayPairCount = 0;
+    // The candidates of the window when the search began, in scan order.
+    std::uint16_t firstCandidates[SearchPosition::kCells];
+    int firstCandidateCount = 0;
     int line[4] = {};
     int lineDepth = 0;
     std::uint32_t leafSeen[SearchPosition::kCells]{};

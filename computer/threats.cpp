@@ -398,6 +398,21 @@ bool NearAsBefore(const ReplyState& rs, int q2) {
     return FirstAvoids(rs, rs.ownLooked[q2]);
 }
 
+// Below a quiet level-2 dot q2 that merges no chains, with every dot that
+// captured before it marked, only q2's block can capture; when the block
+// is as it was with q2 alone, every dot of it that captured then is marked
+// now and none looked where the first dot changed anything, nothing can.
+bool NearSettled(const ReplyState& rs, int q2) {
+    if (!NearAsBefore(rs, q2)) return false;
+    for (std::uint32_t k = rs.nearStart[q2]; k < rs.nearStart[q2] + rs.nearCount[q2]; ++k) {
+        const ReplyState::NearCell& n = rs.nearCells[k];
+        if (!FirstAvoids(rs, n.looked)) return false;
+        const int c = n.cell / kTableSize, r = n.cell % kTableSize;
+        if (n.taken > 0 && rs.SearchTable[c][r][1] == 0 && rs.SearchTable[c][r][2] == 0) return false;
+    }
+    return true;
+}
+
 // Two quiet dots q1, q2 that merge no chains and stand at least five
 // crossings apart stay quiet in either order: below them a last dot near
 // q2 captures only if it captures with q2 alone, one away from q2 only if
@@ -408,6 +423,40 @@ bool FarAndQuiet(const ReplyState& rs, int q2) {
     const int dc = q1 / kTableSize - q2 / kTableSize, dr = q1 % kTableSize - q2 % kTableSize;
     // Far from q1, q2 was a candidate of the first position already.
     return (dc >= 5 || dc <= -5 || dr >= 5 || dr <= -5) && rs.quietFirst[q2] == 1;
+}
+
+// The crossings of the window that may be candidates at this level, in
+// scan order. Below the first dot of the line, those are the first
+// position's candidates and the first dot's ring.
+int CandidatesInOrder(const ReplyState& rs, int level, std::uint16_t* order) {
+    const SearchPosition& p = rs.pos;
+    int count = 0;
+    if (level == 2 && rs.lineDepth > 0) {
+        // Scan order is index order; the ring's steps, sorted.
+        constexpr int kSortedRing[8] = {-kTableSize - 1, -kTableSize, -kTableSize + 1, -1,
+                                        1,               kTableSize - 1, kTableSize, kTableSize + 1};
+        const int q = rs.line[rs.lineDepth - 1];
+        int ring[8];
+        int ringCount = 0;
+        for (const int step : kSortedRing)
+            if (p.InWindow(q + step)) ring[ringCount++] = q + step;
+        int a = 0, b = 0;
+        while (a < rs.firstCandidateCount || b < ringCount) {
+            int next;
+            if (b == ringCount || (a < rs.firstCandidateCount && rs.firstCandidates[a] < ring[b])) {
+                next = rs.firstCandidates[a++];
+            } else {
+                next = ring[b++];
+                if (a < rs.firstCandidateCount && rs.firstCandidates[a] == next) ++a;
+            }
+            order[count++] = static_cast<std::uint16_t>(next);
+        }
+        return count;
+    }
+    for (int c = p.Left(); c <= p.Right(); ++c)
+        for (int r = p.Top(); r <= p.Bottom(); ++r)
+            if (p.Candidate(SearchPosition::At(c, r)) == 1) order[count++] = static_cast<std::uint16_t>(SearchPosition::At(c, r));
+    return count;
 }
 
 // One level of the threat search on the search position: the same scan,
@@ -430,66 +479,68 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
             rs.latentStamp = 1;
         }
     }
-    for (int c = p.Left(); c <= p.Right(); ++c) {
-        for (int r = p.Top(); r <= p.Bottom(); ++r) {
-            const int i = SearchPosition::At(c, r);
-            if (p.Candidate(i) != 1) continue;
-            // The last dot of a sequence is looked for only where no threat
-            // of either side is known yet.
-            if (level == 1 && (rs.SearchTable[c][r][1] != 0 || rs.SearchTable[c][r][2] != 0)) continue;
+    std::uint16_t order[SearchPosition::kCells];
+    const int count = CandidatesInOrder(rs, level, order);
+    for (int k = 0; k < count; ++k) {
+        const int i = order[k];
+        const int c = i / kTableSize, r = i % kTableSize;
+        if (p.Candidate(i) != 1) continue;
+        // The last dot of a sequence is looked for only where no threat
+        // of either side is known yet.
+        if (level == 1 && (rs.SearchTable[c][r][1] != 0 || rs.SearchTable[c][r][2] != 0)) continue;
 
-            int total;
-            if (level == 1) {
-                total = LastDot(s, rs, i, side);
-            } else {
-                const int quiet = level != 2 ? 0 : QuietAsFirst(rs, i) ? rs.quietFirst[i] : p.RegionQuiet(i, side);
-                // Nothing below it can capture: its total is own 0 plus
-                // NoScore, it marks nothing and changes no best.
-                const bool nothingBelow =
-                    quiet == 1 && !CapturingLeft(rs) &&
-                    ((level != top && FarAndQuiet(rs, i) && !PairLeft(rs, i)) || !MayCaptureNear(s, rs, i, side));
-                if (nothingBelow) {
-                    LetEventsRun(s, rs);  // the window stays responsive through long runs of these
-                    continue;
-                }
-                // Counted before the dot joins them.
-                if (level == 2) rs.mergedCount = p.TouchedRoots(i, side, rs.mergedRoots);
-                const bool firstOfThree = level == 3 && top == 3;
-                if (firstOfThree) rs.firstMerged = p.TouchedRoots(i, side, rs.firstRoots);
-                const bool chainStable = level == 2 && quiet == 0 && rs.mergedCount <= 1;
-                ++rs.TrialDots;
-                const int mark = p.Mark();
-                p.SetBoard(i, static_cast<std::uint8_t>(side));
-                const int own = p.CountTrialCapture(i, side);
-                if (level == 2) rs.qChanged = p.BoardChangedSince(mark, i, rs.qChangedBox);
-                if (firstOfThree) {
-                    rs.first = i;
-                    rs.firstChanged = p.BoardChangedSince(mark, i, rs.firstChangedBox);
-                }
-                if (level == 2) rs.nearValid = top == 3 && NearAsBefore(rs, i);
-                p.MarkCandidatesAround(i);
-                rs.line[rs.lineDepth++] = i;
-                rs.leafMode = quiet;
-                if (chainStable) rs.leafMode = 3;
-                if (level == 3 && top == 3) rs.farFrom = rs.quietFirst[i] == 1 ? i : -1;
-                total = own + SearchThreatsOn(s, rs, level - 1, top, side);
-                rs.leafMode = 0;
-                rs.nearValid = false;
-                if (level == 3) {
-                    rs.farFrom = -1;
-                    rs.first = -1;
-                }
-                --rs.lineDepth;
-                p.Rollback(mark);
-                LetEventsRun(s, rs);
+        int total;
+        if (level == 1) {
+            total = LastDot(s, rs, i, side);
+        } else {
+            const int quiet = level != 2 ? 0 : QuietAsFirst(rs, i) ? rs.quietFirst[i] : p.RegionQuiet(i, side);
+            // Nothing below it can capture: its total is own 0 plus
+            // NoScore, it marks nothing and changes no best.
+            const bool nothingBelow =
+                quiet == 1 && !CapturingLeft(rs) &&
+                ((level != top && ((FarAndQuiet(rs, i) && !PairLeft(rs, i)) || NearSettled(rs, i))) ||
+                 !MayCaptureNear(s, rs, i, side));
+            if (nothingBelow) {
+                LetEventsRun(s, rs);  // the window stays responsive through long runs of these
+                continue;
             }
-            Record(rs, c, r, side, total);
-            if (total >= best && total > 0) {
-                best = total;
-                if (level == top) {
-                    rs.BestCol = static_cast<std::uint8_t>(c);
-                    rs.BestRow = static_cast<std::uint8_t>(r);
-                }
+            // Counted before the dot joins them.
+            if (level == 2) rs.mergedCount = p.TouchedRoots(i, side, rs.mergedRoots);
+            const bool firstOfThree = level == 3 && top == 3;
+            if (firstOfThree) rs.firstMerged = p.TouchedRoots(i, side, rs.firstRoots);
+            const bool chainStable = level == 2 && quiet == 0 && rs.mergedCount <= 1;
+            ++rs.TrialDots;
+            const int mark = p.Mark();
+            p.SetBoard(i, static_cast<std::uint8_t>(side));
+            const int own = p.CountTrialCapture(i, side);
+            if (level == 2) rs.qChanged = p.BoardChangedSince(mark, i, rs.qChangedBox);
+            if (firstOfThree) {
+                rs.first = i;
+                rs.firstChanged = p.BoardChangedSince(mark, i, rs.firstChangedBox);
+            }
+            if (level == 2) rs.nearValid = top == 3 && NearAsBefore(rs, i);
+            p.MarkCandidatesAround(i);
+            rs.line[rs.lineDepth++] = i;
+            rs.leafMode = quiet;
+            if (chainStable) rs.leafMode = 3;
+            if (level == 3 && top == 3) rs.farFrom = rs.quietFirst[i] == 1 ? i : -1;
+            total = own + SearchThreatsOn(s, rs, level - 1, top, side);
+            rs.leafMode = 0;
+            rs.nearValid = false;
+            if (level == 3) {
+                rs.farFrom = -1;
+                rs.first = -1;
+            }
+            --rs.lineDepth;
+            p.Rollback(mark);
+            LetEventsRun(s, rs);
+        }
+        Record(rs, c, r, side, total);
+        if (total >= best && total > 0) {
+            best = total;
+            if (level == top) {
+                rs.BestCol = static_cast<std::uint8_t>(c);
+                rs.BestRow = static_cast<std::uint8_t>(r);
             }
         }
     }
@@ -504,10 +555,13 @@ int SearchThreats(GameState& s, ReplyState& rs, int level, int top, int side) {
     p.Load(s);
     rs.lineDepth = 0;
     rs.mayPairCount = 0;
+    rs.firstCandidateCount = 0;
     for (int c = p.Left(); c <= p.Right(); ++c) {
         for (int r = p.Top(); r <= p.Bottom(); ++r) {
             const int i = SearchPosition::At(c, r);
-            if (p.Candidate(i) == 1 && p.MayPair(i, side)) rs.mayPair[rs.mayPairCount++] = static_cast<std::uint16_t>(i);
+            if (p.Candidate(i) != 1) continue;
+            rs.firstCandidates[rs.firstCandidateCount++] = static_cast<std::uint16_t>(i);
+            if (p.MayPair(i, side)) rs.mayPair[rs.mayPairCount++] = static_cast<std::uint16_t>(i);
         }
     }
     rs.farFrom = -1;
