@@ -87,6 +87,8 @@ void ReplyWithoutThreats(GameState& s, ReplyState& rs) {
 }  // namespace
 
 void ChooseReplyCrossing(GameState& s, ReplyState& rs, int depth) {
+    rs.pos.Load(s);
+    rs.positionLoaded = true;
     ClearThreatTable(rs);
     rs.ThreatCount = 0;
     rs.AnyThreat = false;
@@ -102,6 +104,7 @@ void ChooseReplyCrossing(GameState& s, ReplyState& rs, int depth) {
         ReplyToThreats(s, rs);
     else
         ReplyWithoutThreats(s, rs);
+    rs.positionLoaded = false;
 }
 
 }  // namespace kn

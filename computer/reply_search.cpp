@@ -250,7 +250,7 @@ int SearchRoot(GameState& s, ReplyState& rs, int level, int side) {
 }  // namespace
 
 int SearchReply(GameState& s, ReplyState& rs, int level, int side) {
-    rs.pos.Load(s);
+    StartFromGame(s, rs);
     ListMarkedCrossings(rs);
     if (level == s.SkillLevel && side == rs.Opponent) return SearchRoot(s, rs, level, side);
     return SearchPly(s, rs, level, side, -kWide, kWide);

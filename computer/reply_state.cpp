@@ -6,6 +6,13 @@ namespace kn {
 
 void ClearThreatTable(ReplyState& rs) { std::memset(rs.ThreatTable, 0, sizeof rs.ThreatTable); }
 
+void StartFromGame(const GameState& s, ReplyState& rs) {
+    if (rs.positionLoaded)
+        rs.pos.Rollback(0);
+    else
+        rs.pos.Load(s);
+}
+
 void LetEventsRun(GameState& s, ReplyState& rs) {
     if (rs.host == nullptr) return;
     // Trial dots take well under a microsecond: reading the clock for

@@ -45,8 +45,12 @@ struct ReplyState {
     std::uint8_t ProbeCol = 0, ProbeRow = 0;
     std::uint64_t TrialDots = 0;     // trial dots placed by the searches (benchmark)
 
-    // The searches' own copy of the position, for their trial dots.
+    // The searches' own copy of the position, for their trial dots. The
+    // game does not change during a reply, so a reply loads it once
+    // (positionLoaded) and every search starts from it with its undo log
+    // empty; a search called on its own loads it itself.
     SearchPosition pos;
+    bool positionLoaded = false;
 
     // The threat search's last level looks only where a dot may close: at
     // the candidates that could make a closing pair when the search began
@@ -181,6 +185,9 @@ struct ReplyState {
 
 // Clears the threat marks.
 void ClearThreatTable(ReplyState& rs);
+
+// The search position as the game stands, for the next search.
+void StartFromGame(const GameState& s, ReplyState& rs);
 
 // Called after every trial dot: lets the window's pending events run, at
 // most every 15 ms (the clock is read only every few trial dots). When the window asks to close, the search's copy stops

@@ -552,7 +552,7 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
 
 int SearchThreats(GameState& s, ReplyState& rs, int level, int top, int side) {
     SearchPosition& p = rs.pos;
-    p.Load(s);
+    StartFromGame(s, rs);
     rs.lineDepth = 0;
     rs.mayPairCount = 0;
     rs.firstCandidateCount = 0;
