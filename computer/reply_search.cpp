@@ -33,6 +33,8 @@ void ListMarkedCrossings(ReplyState& rs) {
             if (a == 0 && b == 0) continue;
             const auto cell = static_cast<std::uint16_t>(SearchPosition::At(c, r));
             rs.markedCells[rs.markedCount++] = cell;
+            rs.mayPairFirst[1][cell] = p.MayPair(cell, 1);
+            rs.mayPairFirst[2][cell] = p.MayPair(cell, 2);
             if (a != 0) rs.byMark[rs.byMarkCount++] = {a, cell};
             if (b != 0 && b != a) rs.byMark[rs.byMarkCount++] = {b, cell};
         }
@@ -40,6 +42,32 @@ void ListMarkedCrossings(ReplyState& rs) {
     std::sort(rs.byMark, rs.byMark + rs.byMarkCount, [](const ReplyState::MarkedCell& x, const ReplyState::MarkedCell& y) {
         return x.mark != y.mark ? x.mark < y.mark : x.cell < y.cell;
     });
+}
+
+// SearchPosition::MayPair for the marked crossing i, from what it was when
+// the look-ahead began unless a dot of the line's side stands next to it.
+bool MayPairNow(const ReplyState& rs, int i, int side) {
+    for (int d = 0; d < rs.plyDepth; ++d) {
+        if (rs.plySide[d] != side) continue;
+        const int dc = rs.plyCell[d] / kTableSize - i / kTableSize, dr = rs.plyCell[d] % kTableSize - i % kTableSize;
+        if (dc >= -1 && dc <= 1 && dr >= -1 && dr <= 1) return rs.pos.MayPair(i, side);
+    }
+    return rs.mayPairFirst[side][i];
+}
+
+// Places the look-ahead's dot of side at i and notes it in the line.
+int PlaceInLine(ReplyState& rs, int i, int side) {
+    SearchPosition& p = rs.pos;
+    p.SetBoard(i, static_cast<std::uint8_t>(side));
+    rs.plyCell[rs.plyDepth] = i;
+    rs.plySide[rs.plyDepth] = side;
+    ++rs.plyDepth;
+    return p.CountTrialCapture(i, side);
+}
+
+void TakeBackFromLine(ReplyState& rs, int mark) {
+    --rs.plyDepth;
+    rs.pos.Rollback(mark);
 }
 
 // The crossings carrying `mark` in either slot, in scan order.
@@ -159,7 +187,7 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
     int first = 0, rest = 0;
     ForEachEligible(rs, firstPly, [&](int c, int r) {
         const auto i = static_cast<std::uint16_t>(SearchPosition::At(c, r));
-        if (p.MayPair(i, side))
+        if (MayPairNow(rs, i, side))
             cells[first++] = i;
         else
             others[rest++] = i;
@@ -183,8 +211,7 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
         const int c = i / kTableSize, r = i % kTableSize;
         ++rs.TrialDots;
         const int mark = p.Mark();
-        p.SetBoard(i, static_cast<std::uint8_t>(side));
-        const int own = p.CountTrialCapture(i, side);
+        const int own = PlaceInLine(rs, i, side);
         if (shares) {
             p.BoardChangedSince(mark, -1, rs.dBox);
             rs.lastPlyShared = true;
@@ -195,7 +222,7 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
         const int floor = best > alpha ? best : alpha;
         const int answer = SearchPly(s, rs, human ? level - 1 : level, other, own - beta, own - floor);
         rs.lastPlyShared = false;
-        p.Rollback(mark);
+        TakeBackFromLine(rs, mark);
         const int value = own - answer;
         if (value > best) best = value;
         if (best >= beta) break;
@@ -219,8 +246,7 @@ int SearchRoot(GameState& s, ReplyState& rs, int level, int side) {
         const int i = SearchPosition::At(c, r);
         ++rs.TrialDots;
         const int mark = p.Mark();
-        p.SetBoard(i, static_cast<std::uint8_t>(side));
-        const int own = p.CountTrialCapture(i, side);
+        const int own = PlaceInLine(rs, i, side);
         LetEventsRun(s, rs);
         rs.ComputerChain = rs.ThreatTable[c][r][rs.Opponent];
         // With only the sign of the peak wanted, a later first dot is asked
@@ -229,7 +255,7 @@ int SearchRoot(GameState& s, ReplyState& rs, int level, int side) {
         // or less, which is all the peak is read for then.
         const int beta = rs.peakSignOnly && best > kNoScore ? own - best + 1 : kWide;
         const int answer = SearchPly(s, rs, level, other, -kWide, beta);
-        p.Rollback(mark);
+        TakeBackFromLine(rs, mark);
         if (s.ComputerBusy == 0) return false;
         if (answer > rs.ReplyPeak) rs.ReplyPeak = static_cast<std::int16_t>(answer);
         const int value = own - answer;
@@ -252,6 +278,7 @@ int SearchRoot(GameState& s, ReplyState& rs, int level, int side) {
 int SearchReply(GameState& s, ReplyState& rs, int level, int side) {
     StartFromGame(s, rs);
     ListMarkedCrossings(rs);
+    rs.plyDepth = 0;
     if (level == s.SkillLevel && side == rs.Opponent) return SearchRoot(s, rs, level, side);
     return SearchPly(s, rs, level, side, -kWide, kWide);
 }

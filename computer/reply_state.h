@@ -158,6 +158,13 @@ struct ReplyState {
     };
     MarkedCell byMark[2 * SearchPosition::kCells];
     int byMarkCount = 0;
+    // SearchPosition::MayPair of each marked crossing for each side as the
+    // look-ahead began, and the line's dots since: only a dot of the side
+    // next to a crossing changes its answer.
+    bool mayPairFirst[3][SearchPosition::kCells];
+    int plyCell[8] = {};
+    int plySide[8] = {};
+    int plyDepth = 0;
 
     // The look-ahead's last ply, the human's answer to a computer dot d of
     // the ply above: within one such ply, the human's closing tests do not
