@@ -123,6 +123,19 @@ void JunctionCells(const ReplyState& rs, Offer&& offer) {
     }
 }
 
+// Whether the surveyed dot x that passed the closing test before q stands
+// away from q's block and its capture searches then looked at no crossing
+// that q or q's trial capture changed: they see the same board now.
+bool SeenAsBefore(const ReplyState& rs, int x) {
+    if (rs.surveyed[x] != rs.surveyStamp) return false;
+    const int q = rs.line[rs.lineDepth - 1];
+    const int qc = q / kTableSize, qr = q % kTableSize;
+    const int dc = x / kTableSize - qc, dr = x % kTableSize - qr;
+    if (dc >= -2 && dc <= 2 && dr >= -2 && dr <= 2) return false;
+    const SearchPosition::Box& looked = rs.lookedBefore[x];
+    return !looked.Contains(qc, qr) && !(rs.qChanged && looked.Meets(rs.qChangedBox));
+}
+
 // The last level, under the dot q of the level above. A last-level dot x
 // away from q's 5 x 5 block passes the closing test as it did before q
 // unless q merged two chains of x's neighbours (JunctionCells; a merge can
@@ -153,7 +166,12 @@ void CellsAfterDot(ReplyState& rs, Offer&& offer) {
         NearCells(rs.pos, q, offer);
     }
     if (rs.leafMode == 0 || rs.leafMode == 3) {
-        for (int k = 0; k < rs.closedCount; ++k) offer(rs.closedList[k]);
+        // One that captured nothing then and sees the board as then
+        // captures nothing now.
+        for (int k = 0; k < rs.closedCount; ++k) {
+            const int x = rs.closedList[k];
+            if (rs.takenBefore[x] > 0 || !SeenAsBefore(rs, x)) offer(x);
+        }
     } else {
         for (int k = 0; k < rs.capturingCount; ++k) offer(rs.capturing[k]);
     }
@@ -162,26 +180,17 @@ void CellsAfterDot(ReplyState& rs, Offer&& offer) {
 
 int LastLevel(GameState& s, ReplyState& rs, int side) {
     int best = kNoScore;
-    // A dot the survey before q judged, away from q's block, whose capture
-    // searches then looked at no crossing that q or q's trial capture
-    // changed, encloses what it did then: its searches see the same board.
-    // Its closing test is the same where q merges no chains (it passed then).
+    // A dot the survey before q judged that sees the board as then
+    // (SeenAsBefore) encloses what it did then; its closing test is the
+    // same where q merges no chains of its ring (it passed then).
     SearchPosition& p = rs.pos;
-    const int q = rs.lineDepth > 0 ? rs.line[rs.lineDepth - 1] : -1;
-    const int qc = q / kTableSize, qr = q % kTableSize;
     const bool sameTest = rs.leafMode == 1 || rs.leafMode == 3;
-    const auto known = [&](int i, int c, int r) {
-        if (rs.surveyed[i] != rs.surveyStamp) return false;
-        if (c - qc >= -2 && c - qc <= 2 && r - qr >= -2 && r - qr <= 2) return false;
-        const SearchPosition::Box& looked = rs.lookedBefore[i];
-        return !looked.Contains(qc, qr) && !(rs.qChanged && looked.Meets(rs.qChangedBox));
-    };
     const auto tryDot = [&](int i, int c, int r) {
         int total;
         if (rs.nearKnown[i] == rs.nearKnownStamp) {
             ++rs.TrialDots;
             total = rs.nearTaken[i];
-        } else if (known(i, c, r)) {
+        } else if (rs.lineDepth > 0 && SeenAsBefore(rs, i)) {
             ++rs.TrialDots;
             total = sameTest || !TouchesMerged(rs, i) || p.Closes(i, side) ? rs.takenBefore[i] : 0;
         } else {
