@@ -100,6 +100,16 @@ struct ReplyState {
     // The chains (root + 1) the level-2 dot merged, as they were before it.
     int mergedRoots[8] = {};
     int mergedCount = 0;
+    // A depth-3 search's survey of the first position, which the survey
+    // under each first dot copies where that dot cannot have changed it
+    // (valid where baseSurveyed == baseStamp).
+    bool baseCloses[SearchPosition::kCells];
+    std::uint16_t baseRingRoots[SearchPosition::kCells][8];
+    std::uint8_t baseRingCount[SearchPosition::kCells];
+    std::int16_t baseTaken[SearchPosition::kCells];
+    SearchPosition::Box baseLooked[SearchPosition::kCells];
+    std::uint32_t baseSurveyed[SearchPosition::kCells]{};
+    std::uint32_t baseStamp = 0;
     std::int16_t takenBefore[SearchPosition::kCells];
     SearchPosition::Box lookedBefore[SearchPosition::kCells];
     std::uint32_t surveyed[SearchPosition::kCells]{};

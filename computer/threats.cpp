@@ -123,18 +123,23 @@ void JunctionCells(const ReplyState& rs, Offer&& offer) {
     }
 }
 
-// Whether the surveyed dot x that passed the closing test before q stands
-// away from q's block and its capture searches then looked at no crossing
-// that q or q's trial capture changed: they see the same board now.
-bool SeenAsBefore(const ReplyState& rs, int x) {
+bool InBlockOfLastDot(const ReplyState& rs, int x) {
+    const int q = rs.line[rs.lineDepth - 1];
+    const int dc = x / kTableSize - q / kTableSize, dr = x % kTableSize - q % kTableSize;
+    return dc >= -2 && dc <= 2 && dr >= -2 && dr <= 2;
+}
+
+// Whether the surveyed dot x that passed the closing test before q has
+// capture searches that looked at no crossing q or q's trial capture
+// changed: were it to pass now, it would capture what it did then.
+bool CaptureAsBefore(const ReplyState& rs, int x) {
     if (rs.surveyed[x] != rs.surveyStamp) return false;
     const int q = rs.line[rs.lineDepth - 1];
-    const int qc = q / kTableSize, qr = q % kTableSize;
-    const int dc = x / kTableSize - qc, dr = x % kTableSize - qr;
-    if (dc >= -2 && dc <= 2 && dr >= -2 && dr <= 2) return false;
     const SearchPosition::Box& looked = rs.lookedBefore[x];
-    return !looked.Contains(qc, qr) && !(rs.qChanged && looked.Meets(rs.qChangedBox));
+    return !looked.Contains(q / kTableSize, q % kTableSize) && !(rs.qChanged && looked.Meets(rs.qChangedBox));
 }
+
+bool SeenAsBefore(const ReplyState& rs, int x) { return !InBlockOfLastDot(rs, x) && CaptureAsBefore(rs, x); }
 
 // The last level, under the dot q of the level above. A last-level dot x
 // away from q's 5 x 5 block passes the closing test as it did before q
@@ -180,9 +185,10 @@ void CellsAfterDot(ReplyState& rs, Offer&& offer) {
 
 int LastLevel(GameState& s, ReplyState& rs, int side) {
     int best = kNoScore;
-    // A dot the survey before q judged that sees the board as then
-    // (SeenAsBefore) encloses what it did then; its closing test is the
-    // same where q merges no chains of its ring (it passed then).
+    // A dot the survey before q judged whose searches see the board as
+    // then (CaptureAsBefore) encloses what it did then; away from q's block
+    // its closing test is the same where q merges no chains of its ring (it
+    // passed then).
     SearchPosition& p = rs.pos;
     const bool sameTest = rs.leafMode == 1 || rs.leafMode == 3;
     const auto tryDot = [&](int i, int c, int r) {
@@ -190,9 +196,12 @@ int LastLevel(GameState& s, ReplyState& rs, int side) {
         if (rs.nearKnown[i] == rs.nearKnownStamp) {
             ++rs.TrialDots;
             total = rs.nearTaken[i];
-        } else if (rs.lineDepth > 0 && SeenAsBefore(rs, i)) {
+        } else if (rs.lineDepth > 0 && CaptureAsBefore(rs, i)) {
+            // In q's block the closing test is q's to change.
             ++rs.TrialDots;
-            total = sameTest || !TouchesMerged(rs, i) || p.Closes(i, side) ? rs.takenBefore[i] : 0;
+            const bool away = !InBlockOfLastDot(rs, i);
+            const bool closes = (away && (sameTest || !TouchesMerged(rs, i))) || p.Closes(i, side);
+            total = closes ? rs.takenBefore[i] : 0;
         } else {
             total = LastDot(s, rs, i, side);
         }
@@ -231,6 +240,20 @@ void AddJunction(ReplyState& rs, int i, const int* touched, int count) {
     }
 }
 
+// Whether the first position's survey of x stands under the first dot of
+// the line: x lies outside that dot's block and touches none of the
+// chains it joined (only those chains changed), so its closing test and
+// its ring's chains are as they were.
+bool BaseHolds(const ReplyState& rs, int x) {
+    if (rs.lineDepth != 1 || rs.first < 0 || rs.baseSurveyed[x] != rs.baseStamp) return false;
+    const int dc = x / kTableSize - rs.first / kTableSize, dr = x % kTableSize - rs.first % kTableSize;
+    if (dc >= -2 && dc <= 2 && dr >= -2 && dr <= 2) return false;
+    for (int k = 0; k < rs.baseRingCount[x]; ++k)
+        for (int t = 0; t < rs.firstMerged; ++t)
+            if (rs.baseRingRoots[x][k] == rs.firstRoots[t]) return false;
+    return true;
+}
+
 // The last-level dots as they stand before the dot of the level above
 // them is placed: which pass the closing test, which capture, and which
 // could pass once chains merge.
@@ -249,21 +272,62 @@ void SurveyLastLevel(GameState& s, ReplyState& rs, int side) {
         ++rs.TrialDots;
         int touched[8];
         int count = 0;
-        const bool closes = p.ClosesTouching(i, side, touched, count);
+        const bool fromBase = BaseHolds(rs, i);
+        bool closes;
+        if (fromBase) {
+            closes = rs.baseCloses[i];
+            count = rs.baseRingCount[i];
+            for (int k = 0; k < count; ++k) touched[k] = rs.baseRingRoots[i][k];
+        } else {
+            closes = p.ClosesTouching(i, side, touched, count);
+        }
         if (!closes) {
             if (count >= 2) AddJunction(rs, i, touched, count);
             return;
         }
         KeepRingRoots(rs, i, touched, count);
         rs.closedList[rs.closedCount++] = static_cast<std::uint16_t>(i);
-        p.StartTracking(i);
-        const int taken = p.CaptureIfPlaced(i, side);
-        rs.lookedBefore[i] = p.StopTracking();
+        int taken;
+        if (fromBase && FirstAvoids(rs, rs.baseLooked[i])) {
+            taken = rs.baseTaken[i];
+            rs.lookedBefore[i] = rs.baseLooked[i];
+        } else {
+            p.StartTracking(i);
+            taken = p.CaptureIfPlaced(i, side);
+            rs.lookedBefore[i] = p.StopTracking();
+            LetEventsRun(s, rs);
+        }
         rs.takenBefore[i] = static_cast<std::int16_t>(taken);
         rs.surveyed[i] = rs.surveyStamp;
         if (taken > 0) rs.capturing[rs.capturingCount++] = static_cast<std::uint16_t>(i);
-        LetEventsRun(s, rs);
     });
+}
+
+// The first position's survey of a depth-3 search: for every crossing that
+// may close, whether it passes the closing test, the chains of its ring,
+// and, when it passes, what it captures and where its searches look.
+void SurveyFirstPosition(GameState& s, ReplyState& rs, int side) {
+    SearchPosition& p = rs.pos;
+    if (++rs.baseStamp == 0) {
+        std::memset(rs.baseSurveyed, 0, sizeof rs.baseSurveyed);
+        rs.baseStamp = 1;
+    }
+    for (int k = 0; k < rs.mayPairCount; ++k) {
+        const int i = rs.mayPair[k];
+        int touched[8];
+        int count = 0;
+        ++rs.TrialDots;
+        rs.baseCloses[i] = p.ClosesTouching(i, side, touched, count);
+        rs.baseRingCount[i] = static_cast<std::uint8_t>(count);
+        for (int t = 0; t < count; ++t) rs.baseRingRoots[i][t] = static_cast<std::uint16_t>(touched[t]);
+        if (rs.baseCloses[i]) {
+            p.StartTracking(i);
+            rs.baseTaken[i] = static_cast<std::int16_t>(p.CaptureIfPlaced(i, side));
+            rs.baseLooked[i] = p.StopTracking();
+            LetEventsRun(s, rs);
+        }
+        rs.baseSurveyed[i] = rs.baseStamp;
+    }
 }
 
 // Under a quiet dot q that merges no chains, with every dot that captured
@@ -576,7 +640,12 @@ int SearchThreats(GameState& s, ReplyState& rs, int level, int top, int side) {
     rs.farFrom = -1;
     rs.first = -1;
     rs.nearValid = false;
-    if (level == 3 && top == 3) SurveyPairs(s, rs, side);
+    if (level == 3 && top == 3) {
+        SurveyPairs(s, rs, side);
+        SurveyFirstPosition(s, rs, side);
+    } else {
+        ++rs.baseStamp;  // no first-position survey for this search
+    }
     return SearchThreatsOn(s, rs, level, top, side);
 }
 
