@@ -408,6 +408,7 @@ int SearchPosition::CaptureFrom(int y, int side) {
     for (std::uint16_t& b : bucket_) b = kEnd;
     const std::uint8_t* dist = outsideDistance_[side];
     int nearest = dist[y];
+    int farthest = nearest;  // no bucket beyond it holds anything
     bucket_[nearest] = static_cast<std::uint16_t>(y);
     nextInBucket_[y] = kEnd;
     seen_[y] = stamp_;
@@ -416,8 +417,8 @@ int SearchPosition::CaptureFrom(int y, int side) {
     int tail = 1;
     constexpr int kSteps[4] = {-1, kTableSize, 1, -kTableSize};  // up, right, down, left
     for (;;) {
-        while (nearest < kBuckets && bucket_[nearest] == kEnd) ++nearest;
-        if (nearest == kBuckets) break;
+        while (nearest <= farthest && bucket_[nearest] == kEnd) ++nearest;
+        if (nearest > farthest) break;
         const int at = bucket_[nearest];
         bucket_[nearest] = nextInBucket_[at];
         for (const int step : kSteps) {
@@ -435,6 +436,7 @@ int SearchPosition::CaptureFrom(int y, int side) {
             nextInBucket_[n] = bucket_[d];
             bucket_[d] = static_cast<std::uint16_t>(n);
             if (d < nearest) nearest = d;
+            if (d > farthest) farthest = d;
         }
     }
 
