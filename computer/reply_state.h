@@ -5,8 +5,10 @@
 // read and write this one value. Nothing of it outlives the reply.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 
 #include "computer/search_position.h"
 #include "core/game_state.h"
@@ -26,6 +28,38 @@ static_assert(kChainsMetSize - 1 <= INT16_MAX, "chain numbers must fit a threat 
 
 // [column][row][side], with the same indexing as the game's tables.
 using ThreatGrid = std::int16_t[kTableSize][kTableSize][3];
+
+// What a helper thread found for a run of first dots of a depth-3 threat
+// search, in the order the search tries them: for each first dot its own
+// capture and its second dots, for each second dot its own capture and
+// the last dots that captured below it. The helper marks only those last
+// dots in its own copy of the marks, so it tries every dot the search
+// would try, and more; the search then replays the record against the
+// real marks (threats.cpp).
+struct ThreatRecording {
+    struct First {
+        std::uint16_t cell;
+        std::int16_t own;
+        std::uint32_t secondBegin, secondEnd;
+    };
+    struct Second {
+        std::uint16_t cell;
+        std::int16_t own;
+        std::uint32_t leafBegin, leafEnd;
+    };
+    struct Leaf {
+        std::uint16_t cell;
+        std::int16_t taken;
+    };
+    static constexpr std::uint32_t kSeconds = 1u << 18, kLeaves = 1u << 18;
+    First first[kTableSize * kTableSize];
+    Second second[kSeconds];
+    Leaf leaf[kLeaves];
+    std::uint32_t firstCount = 0, secondCount = 0, leafCount = 0;
+    bool full = false;  // a table ran out: the record ends at the last whole first dot
+};
+
+struct ThreatHelper;  // threats.cpp
 
 struct ReplyState {
     std::uint8_t Opponent = 0;       // the computer's side
@@ -191,6 +225,13 @@ struct ReplyState {
     std::uint32_t lastPlyStamp = 0;
     bool lastPlyShared = false;   // the current last ply belongs to such a ply
     SearchPosition::Box dBox{};   // d and what its trial capture changed
+
+    // In a helper thread's state: where it records instead of marking, and
+    // the flag that tells it to stop. In the reply's state: the helper,
+    // made when a search first needs it.
+    ThreatRecording* recording = nullptr;
+    const std::atomic<bool>* cancel = nullptr;
+    std::shared_ptr<ThreatHelper> helper;
 
     // The window, for letting its events run and for the progress bar; a
     // search run without one (tests) does neither.

@@ -1,6 +1,11 @@
 #include "computer/threats.h"
 
+#include <chrono>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <system_error>
+#include <thread>
 
 #include "capture/chains.h"
 #include "computer/search_position.h"
@@ -21,6 +26,20 @@ void Record(ReplyState& rs, int c, int r, int side, int total) {
     ++rs.ThreatCount;
     rs.AnyThreat = true;
     rs.Found = true;
+}
+
+// A last-level dot found worth `total` at (c, r) in a helper's search: it
+// is marked in the helper's own marks (it is marked for the real search
+// too once this line has been replayed) and recorded.
+void RecordLeaf(ReplyState& rs, int c, int r, int side, int total) {
+    if (total <= 0) return;
+    rs.SearchTable[c][r][side] = static_cast<std::int16_t>(side);
+    ThreatRecording& rec = *rs.recording;
+    if (rec.leafCount == ThreatRecording::kLeaves) {
+        rec.full = true;
+        return;
+    }
+    rec.leaf[rec.leafCount++] = {static_cast<std::uint16_t>(SearchPosition::At(c, r)), static_cast<std::int16_t>(total)};
 }
 
 // A last-level dot at i: its capture, placed only when it may close.
@@ -205,7 +224,10 @@ int LastLevel(GameState& s, ReplyState& rs, int side) {
         } else {
             total = LastDot(s, rs, i, side);
         }
-        Record(rs, c, r, side, total);
+        if (rs.recording != nullptr)
+            RecordLeaf(rs, c, r, side, total);
+        else
+            Record(rs, c, r, side, total);
         if (total > 0 && total >= best) best = total;
     };
     if (++rs.nearKnownStamp == 0) {
@@ -532,9 +554,109 @@ int CandidatesInOrder(const ReplyState& rs, int level, std::uint16_t* order) {
     return count;
 }
 
+int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side);
+
+// Tries the dot of a level above the last at i: false when nothing below
+// it can capture (its total is then own 0 plus NoScore: it marks nothing
+// and changes no best); otherwise its own capture and the best total of
+// the level below.
+bool TryUpperDot(GameState& s, ReplyState& rs, int level, int top, int side, int i, int& own, int& sub) {
+    SearchPosition& p = rs.pos;
+    const int quiet = level != 2 ? 0 : QuietAsFirst(rs, i) ? rs.quietFirst[i] : p.RegionQuiet(i, side);
+    const bool nothingBelow =
+        quiet == 1 && !CapturingLeft(rs) &&
+        ((level != top && ((FarAndQuiet(rs, i) && !PairLeft(rs, i)) || NearSettled(rs, i))) ||
+         !MayCaptureNear(s, rs, i, side));
+    if (nothingBelow) {
+        LetEventsRun(s, rs);  // the window stays responsive through long runs of these
+        return false;
+    }
+    // Counted before the dot joins them.
+    if (level == 2) rs.mergedCount = p.TouchedRoots(i, side, rs.mergedRoots);
+    const bool firstOfThree = level == 3 && top == 3;
+    if (firstOfThree) rs.firstMerged = p.TouchedRoots(i, side, rs.firstRoots);
+    const bool chainStable = level == 2 && quiet == 0 && rs.mergedCount <= 1;
+    ++rs.TrialDots;
+    const int mark = p.Mark();
+    p.SetBoard(i, static_cast<std::uint8_t>(side));
+    own = p.CountTrialCapture(i, side);
+    if (level == 2) rs.qChanged = p.BoardChangedSince(mark, i, rs.qChangedBox);
+    if (firstOfThree) {
+        rs.first = i;
+        rs.firstChanged = p.BoardChangedSince(mark, i, rs.firstChangedBox);
+    }
+    if (level == 2) rs.nearValid = top == 3 && NearAsBefore(rs, i);
+    p.MarkCandidatesAround(i);
+    rs.line[rs.lineDepth++] = i;
+    rs.leafMode = quiet;
+    if (chainStable) rs.leafMode = 3;
+    if (firstOfThree) rs.farFrom = rs.quietFirst[i] == 1 ? i : -1;
+    sub = SearchThreatsOn(s, rs, level - 1, top, side);
+    rs.leafMode = 0;
+    rs.nearValid = false;
+    if (level == 3) {
+        rs.farFrom = -1;
+        rs.first = -1;
+    }
+    --rs.lineDepth;
+    p.Rollback(mark);
+    LetEventsRun(s, rs);
+    return true;
+}
+
+// Marks the crossing (c, r) with `total` and keeps the best, as every level does.
+void Count(ReplyState& rs, int level, int top, int side, int c, int r, int total, int& best) {
+    Record(rs, c, r, side, total);
+    if (total >= best && total > 0) {
+        best = total;
+        if (level == top) {
+            rs.BestCol = static_cast<std::uint8_t>(c);
+            rs.BestRow = static_cast<std::uint8_t>(r);
+        }
+    }
+}
+
+// Tries the dots order[from..to) of a level in turn.
+void RunDots(GameState& s, ReplyState& rs, int level, int top, int side, const std::uint16_t* order, int from, int to,
+             int& best) {
+    const SearchPosition& p = rs.pos;
+    for (int k = from; k < to; ++k) {
+        const int i = order[k];
+        const int c = i / kTableSize, r = i % kTableSize;
+        if (p.Candidate(i) != 1) continue;
+        int total;
+        if (level == 1) {
+            // The last dot of a sequence is looked for only where no threat
+            // of either side is known yet.
+            if (rs.SearchTable[c][r][1] != 0 || rs.SearchTable[c][r][2] != 0) continue;
+            total = LastDot(s, rs, i, side);
+        } else {
+            const std::uint32_t leafBegin = rs.recording != nullptr ? rs.recording->leafCount : 0;
+            int own = 0, sub = 0;
+            if (!TryUpperDot(s, rs, level, top, side, i, own, sub)) continue;
+            if (rs.recording != nullptr) {
+                // A helper's second dot: the replay marks it.
+                ThreatRecording& rec = *rs.recording;
+                if (rec.secondCount == ThreatRecording::kSeconds) {
+                    rec.full = true;
+                    continue;
+                }
+                rec.second[rec.secondCount++] = {static_cast<std::uint16_t>(i), static_cast<std::int16_t>(own), leafBegin,
+                                                 rec.leafCount};
+                continue;
+            }
+            total = own + sub;
+        }
+        Count(rs, level, top, side, c, r, total, best);
+    }
+}
+
+bool FirstLevelWithHelper(GameState& s, ReplyState& rs, int side, const std::uint16_t* order, int count, int& best);
+
 // One level of the threat search on the search position: the same scan,
 // tests and marks as the game's rules give, with trial dots undone from
-// the undo log.
+// the undo log. The first level of a large depth-3 search shares its
+// first dots with a helper thread (FirstLevelWithHelper).
 int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) {
     int best = kNoScore;
     if (level == top) std::memcpy(rs.SearchTable, rs.ThreatTable, sizeof rs.SearchTable);
@@ -544,7 +666,6 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
     }
     if (level == 1 && level != top) return LastLevel(s, rs, side);
 
-    SearchPosition& p = rs.pos;
     if (level == 2) {
         SurveyLastLevel(s, rs, side);
         if (++rs.latentStamp == 0) {
@@ -554,71 +675,132 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
     }
     std::uint16_t order[SearchPosition::kCells];
     const int count = CandidatesInOrder(rs, level, order);
-    for (int k = 0; k < count; ++k) {
-        const int i = order[k];
-        const int c = i / kTableSize, r = i % kTableSize;
-        if (p.Candidate(i) != 1) continue;
-        // The last dot of a sequence is looked for only where no threat
-        // of either side is known yet.
-        if (level == 1 && (rs.SearchTable[c][r][1] != 0 || rs.SearchTable[c][r][2] != 0)) continue;
-
-        int total;
-        if (level == 1) {
-            total = LastDot(s, rs, i, side);
-        } else {
-            const int quiet = level != 2 ? 0 : QuietAsFirst(rs, i) ? rs.quietFirst[i] : p.RegionQuiet(i, side);
-            // Nothing below it can capture: its total is own 0 plus
-            // NoScore, it marks nothing and changes no best.
-            const bool nothingBelow =
-                quiet == 1 && !CapturingLeft(rs) &&
-                ((level != top && ((FarAndQuiet(rs, i) && !PairLeft(rs, i)) || NearSettled(rs, i))) ||
-                 !MayCaptureNear(s, rs, i, side));
-            if (nothingBelow) {
-                LetEventsRun(s, rs);  // the window stays responsive through long runs of these
-                continue;
-            }
-            // Counted before the dot joins them.
-            if (level == 2) rs.mergedCount = p.TouchedRoots(i, side, rs.mergedRoots);
-            const bool firstOfThree = level == 3 && top == 3;
-            if (firstOfThree) rs.firstMerged = p.TouchedRoots(i, side, rs.firstRoots);
-            const bool chainStable = level == 2 && quiet == 0 && rs.mergedCount <= 1;
-            ++rs.TrialDots;
-            const int mark = p.Mark();
-            p.SetBoard(i, static_cast<std::uint8_t>(side));
-            const int own = p.CountTrialCapture(i, side);
-            if (level == 2) rs.qChanged = p.BoardChangedSince(mark, i, rs.qChangedBox);
-            if (firstOfThree) {
-                rs.first = i;
-                rs.firstChanged = p.BoardChangedSince(mark, i, rs.firstChangedBox);
-            }
-            if (level == 2) rs.nearValid = top == 3 && NearAsBefore(rs, i);
-            p.MarkCandidatesAround(i);
-            rs.line[rs.lineDepth++] = i;
-            rs.leafMode = quiet;
-            if (chainStable) rs.leafMode = 3;
-            if (level == 3 && top == 3) rs.farFrom = rs.quietFirst[i] == 1 ? i : -1;
-            total = own + SearchThreatsOn(s, rs, level - 1, top, side);
-            rs.leafMode = 0;
-            rs.nearValid = false;
-            if (level == 3) {
-                rs.farFrom = -1;
-                rs.first = -1;
-            }
-            --rs.lineDepth;
-            p.Rollback(mark);
-            LetEventsRun(s, rs);
-        }
-        Record(rs, c, r, side, total);
-        if (total >= best && total > 0) {
-            best = total;
-            if (level == top) {
-                rs.BestCol = static_cast<std::uint8_t>(c);
-                rs.BestRow = static_cast<std::uint8_t>(r);
-            }
-        }
+    if (level == 3 && top == 3 && FirstLevelWithHelper(s, rs, side, order, count, best)) {
+        rs.SearchScore = static_cast<std::int16_t>(best);
+        return best;
     }
+    RunDots(s, rs, level, top, side, order, 0, count, best);
     if (level == top) rs.SearchScore = static_cast<std::int16_t>(best);
     return best;
+}
+
+}  // namespace
+
+// A helper thread's share of a depth-3 search: its own copy of the search
+// and of the game, the record it fills and the first dots it tries.
+struct ThreatHelper {
+    ReplyState state;
+    GameState game;
+    ThreatRecording record;
+    std::uint16_t order[SearchPosition::kCells];
+    int from = 0, to = 0, side = 0;
+    int next = 0;  // the first index of order the record does not cover
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> done{false};
+};
+
+namespace {
+
+// Below this many first dots a depth-3 search runs alone: starting a
+// thread and copying the search would cost more than it saves.
+constexpr int kHelperMinimum = 160;
+
+void RunHelper(ThreatHelper& h) {
+    ReplyState& rs = h.state;
+    const SearchPosition& p = rs.pos;
+    ThreatRecording& rec = h.record;
+    h.next = h.from;
+    for (int k = h.from; k < h.to; ++k) {
+        const int i = h.order[k];
+        if (p.Candidate(i) == 1) {
+            const std::uint32_t secondBegin = rec.secondCount;
+            int own = 0, sub = 0;
+            TryUpperDot(h.game, rs, 3, 3, h.side, i, own, sub);
+            if (rec.full || h.game.ComputerBusy == 0) break;
+            rec.first[rec.firstCount++] = {static_cast<std::uint16_t>(i), static_cast<std::int16_t>(own), secondBegin,
+                                           rec.secondCount};
+        }
+        h.next = k + 1;
+    }
+    h.done.store(true, std::memory_order_release);
+}
+
+// Plays a helper's record back against the real marks, in the search's
+// order: a last dot counts where it is still unmarked, and every level
+// marks and keeps its best as the search itself would.
+void Replay(ReplyState& rs, int side, const ThreatRecording& rec, int& best) {
+    const auto unmarked = [&](int cell) {
+        const int c = cell / kTableSize, r = cell % kTableSize;
+        return rs.SearchTable[c][r][1] == 0 && rs.SearchTable[c][r][2] == 0;
+    };
+    for (std::uint32_t f = 0; f < rec.firstCount; ++f) {
+        const ThreatRecording::First& first = rec.first[f];
+        int bestSecond = kNoScore;
+        for (std::uint32_t d = first.secondBegin; d < first.secondEnd; ++d) {
+            const ThreatRecording::Second& second = rec.second[d];
+            int bestLeaf = kNoScore;
+            for (std::uint32_t l = second.leafBegin; l < second.leafEnd; ++l) {
+                const ThreatRecording::Leaf& leaf = rec.leaf[l];
+                if (!unmarked(leaf.cell)) continue;
+                Count(rs, 1, 3, side, leaf.cell / kTableSize, leaf.cell % kTableSize, leaf.taken, bestLeaf);
+            }
+            Count(rs, 2, 3, side, second.cell / kTableSize, second.cell % kTableSize, second.own + bestLeaf, bestSecond);
+        }
+        Count(rs, 3, 3, side, first.cell / kTableSize, first.cell % kTableSize, first.own + bestSecond, best);
+    }
+}
+
+// Lets the window's events run while the helper works.
+void WaitForHelper(GameState& s, ReplyState& rs, ThreatHelper& h) {
+    while (!h.done.load(std::memory_order_acquire)) {
+        if (rs.host != nullptr && !rs.host->ProcessMessages()) s.ComputerBusy = 0;
+        if (s.ComputerBusy == 0) h.cancel.store(true, std::memory_order_relaxed);
+        std::this_thread::sleep_for(std::chrono::milliseconds(rs.host != nullptr ? 10 : 1));
+    }
+}
+
+// The first level of a depth-3 search over many first dots: the later
+// half goes to a helper thread, which records what it finds on its own
+// copy while this thread tries the first half; the record is then played
+// back against the marks as they stand, and what the helper did not get
+// to is tried here. False when the search is too small or has no helper.
+bool FirstLevelWithHelper(GameState& s, ReplyState& rs, int side, const std::uint16_t* order, int count, int& best) {
+    if (rs.recording != nullptr || count < kHelperMinimum || std::thread::hardware_concurrency() < 2) return false;
+    try {
+        if (!rs.helper) rs.helper = std::make_shared<ThreatHelper>();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    ThreatHelper& h = *rs.helper;
+    h.state = rs;
+    h.state.helper.reset();
+    h.state.host = nullptr;
+    h.state.recording = &h.record;
+    h.state.cancel = &h.cancel;
+    h.game = s;
+    h.record.firstCount = h.record.secondCount = h.record.leafCount = 0;
+    h.record.full = false;
+    std::memcpy(h.order, order, sizeof(std::uint16_t) * static_cast<std::size_t>(count));
+    h.from = count / 2;
+    h.to = count;
+    h.side = side;
+    h.cancel.store(false);
+    h.done.store(false);
+    const std::uint64_t dotsBefore = h.state.TrialDots;
+    std::thread worker;
+    try {
+        worker = std::thread(RunHelper, std::ref(h));
+    } catch (const std::system_error&) {
+        return false;
+    }
+    RunDots(s, rs, 3, 3, side, order, 0, h.from, best);
+    WaitForHelper(s, rs, h);
+    worker.join();
+    rs.TrialDots += h.state.TrialDots - dotsBefore;
+    if (s.ComputerBusy == 0) return true;  // the reply is being abandoned
+    Replay(rs, side, h.record, best);
+    RunDots(s, rs, 3, 3, side, order, h.next, count, best);
+    return true;
 }
 
 }  // namespace
