@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "computer/search_helper.h"
 #include "computer/search_position.h"
 
 namespace kn {
@@ -230,47 +231,104 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
     return best;
 }
 
+// One first dot of the computer at i: its own capture, and the human's
+// answer searched up to the bound that the best value so far allows.
+int AnswerTo(GameState& s, ReplyState& rs, int level, int side, int i, int best, int& own) {
+    SearchPosition& p = rs.pos;
+    const int c = i / kTableSize, r = i % kTableSize;
+    ++rs.TrialDots;
+    const int mark = p.Mark();
+    own = PlaceInLine(rs, i, side);
+    LetEventsRun(s, rs);
+    rs.ComputerChain = rs.ThreatTable[c][r][rs.Opponent];
+    // With only the sign of the peak wanted, a later first dot is asked
+    // just whether it reaches the best so far; an answer that shows it
+    // does not is above own - best, and so above 0 when the best is 0
+    // or less, which is all the peak is read for then. A search with a
+    // smaller best so far asks more, and its answers serve as well.
+    const int beta = rs.peakSignOnly && best > kNoScore ? own - best + 1 : kWide;
+    const int answer = SearchPly(s, rs, level, side == 1 ? 2 : 1, -kWide, beta);
+    TakeBackFromLine(rs, mark);
+    return answer;
+}
+
+// Takes the answer to the first dot at i into the look-ahead's result.
+void TakeAnswer(GameState& s, ReplyState& rs, int i, int own, int answer, int& best) {
+    if (answer > rs.ReplyPeak) rs.ReplyPeak = static_cast<std::int16_t>(answer);
+    const int value = own - answer;
+    if (value >= best) {
+        best = value;
+        s.ReplyCol = static_cast<std::uint8_t>(i / kTableSize);
+        s.ReplyRow = static_cast<std::uint8_t>(i % kTableSize);
+    }
+    ++rs.ProgressDone;
+    if (rs.host != nullptr) rs.host->SetProgress(ProgressPosition(rs.ProgressDone, rs.ProgressTotal));
+}
+
+// A helper's share of the first dots, each answered with the best of its
+// own earlier dots, or of the search's own dots so far, as the bound: both
+// are at most the best before that dot.
+void AnswerOnHelper(SearchHelper& h) {
+    int best = kNoScore;
+    for (int k = h.from; k < h.to; ++k) {
+        if (h.game.ComputerBusy == 0) return;
+        int own = 0;
+        const int i = h.order[k];
+        // What the search's own dots have reached so far bounds as well.
+        const int bound = std::max(best, h.searchBest.load(std::memory_order_relaxed));
+        const int answer = AnswerTo(h.game, h.state, h.level, h.side, i, bound, own);
+        if (h.game.ComputerBusy == 0) return;
+        h.answers[h.answerCount++] = {static_cast<std::uint16_t>(i), static_cast<std::int16_t>(own), answer};
+        if (own - answer >= best) best = own - answer;
+        h.next = k + 1;
+    }
+}
+
+// Below this many first dots the look-ahead runs alone.
+constexpr int kRootHelperMinimum = 24;
+
 // The computer's first ply. The chosen crossing and the value are exactly
 // those of the full look-ahead. Each first dot's answer is searched in
 // full, so ReplyPeak is exact too, unless only whether it is 0 matters
-// (peakSignOnly).
+// (peakSignOnly). With many first dots, a helper thread answers the later
+// half and its answers are taken in order after this thread's.
 int SearchRoot(GameState& s, ReplyState& rs, int level, int side) {
-    const int other = side == 1 ? 2 : 1;
     int best = kNoScore;
-    int result = 0;  // also the value of a ply with no eligible crossing
-    if (level == 0) return result;
+    if (level == 0) return 0;  // also the value of a ply with no eligible crossing
 
-    SearchPosition& p = rs.pos;
+    std::uint16_t cells[SearchPosition::kCells];
+    int count = 0;
     ForEachEligible(rs, true, [&](int c, int r) {
-        if (s.ComputerBusy == 0) return false;
-        const int i = SearchPosition::At(c, r);
-        ++rs.TrialDots;
-        const int mark = p.Mark();
-        const int own = PlaceInLine(rs, i, side);
-        LetEventsRun(s, rs);
-        rs.ComputerChain = rs.ThreatTable[c][r][rs.Opponent];
-        // With only the sign of the peak wanted, a later first dot is asked
-        // just whether it reaches the best so far; an answer that shows it
-        // does not is above own - best, and so above 0 when the best is 0
-        // or less, which is all the peak is read for then.
-        const int beta = rs.peakSignOnly && best > kNoScore ? own - best + 1 : kWide;
-        const int answer = SearchPly(s, rs, level, other, -kWide, beta);
-        TakeBackFromLine(rs, mark);
-        if (s.ComputerBusy == 0) return false;
-        if (answer > rs.ReplyPeak) rs.ReplyPeak = static_cast<std::int16_t>(answer);
-        const int value = own - answer;
-
-        if (value >= best) {
-            best = value;
-            s.ReplyCol = static_cast<std::uint8_t>(c);
-            s.ReplyRow = static_cast<std::uint8_t>(r);
-        }
-        result = best;
-        ++rs.ProgressDone;
-        if (rs.host != nullptr) rs.host->SetProgress(ProgressPosition(rs.ProgressDone, rs.ProgressTotal));
+        cells[count++] = static_cast<std::uint16_t>(SearchPosition::At(c, r));
         return true;
     });
-    return result;
+    int split = count;
+    SearchHelper* helper = nullptr;
+    if (HelperWorthIt(rs, count, kRootHelperMinimum)) {
+        helper = StartHelper(s, rs, cells, count / 2, count, side, level, AnswerOnHelper);
+        if (helper != nullptr) helper->searchBest.store(kNoScore);
+        if (helper != nullptr) split = count / 2;
+    }
+    bool stopped = false;
+    const auto answerRun = [&](int from, int to) {
+        for (int k = from; k < to && !stopped; ++k) {
+            if (s.ComputerBusy == 0) break;
+            int own = 0;
+            const int answer = AnswerTo(s, rs, level, side, cells[k], best, own);
+            if (s.ComputerBusy == 0) break;
+            TakeAnswer(s, rs, cells[k], own, answer, best);
+            if (helper != nullptr) helper->searchBest.store(best, std::memory_order_relaxed);
+        }
+        stopped = stopped || s.ComputerBusy == 0;
+    };
+    answerRun(0, split);
+    if (helper != nullptr) {
+        if (!FinishHelper(s, rs, *helper)) return best > kNoScore ? best : 0;
+        for (int a = 0; a < helper->answerCount && !stopped; ++a)
+            TakeAnswer(s, rs, helper->answers[a].cell, helper->answers[a].own, helper->answers[a].answer, best);
+        answerRun(helper->next, count);
+    }
+    return best > kNoScore ? best : 0;
 }
 
 }  // namespace

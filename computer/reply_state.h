@@ -59,7 +59,7 @@ struct ThreatRecording {
     bool full = false;  // a table ran out: the record ends at the last whole first dot
 };
 
-struct ThreatHelper;  // threats.cpp
+struct SearchHelper;  // search_helper.h
 
 struct ReplyState {
     std::uint8_t Opponent = 0;       // the computer's side
@@ -231,7 +231,8 @@ struct ReplyState {
     // made when a search first needs it.
     ThreatRecording* recording = nullptr;
     const std::atomic<bool>* cancel = nullptr;
-    std::shared_ptr<ThreatHelper> helper;
+    bool helperless = false;  // a helper's own state: it starts no helper of its own
+    std::shared_ptr<SearchHelper> helper;
 
     // The window, for letting its events run and for the progress bar; a
     // search run without one (tests) does neither.

@@ -1,13 +1,9 @@
 #include "computer/threats.h"
 
-#include <chrono>
 #include <cstring>
-#include <memory>
-#include <new>
-#include <system_error>
-#include <thread>
 
 #include "capture/chains.h"
+#include "computer/search_helper.h"
 #include "computer/search_position.h"
 
 namespace kn {
@@ -686,30 +682,17 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
 
 }  // namespace
 
-// A helper thread's share of a depth-3 search: its own copy of the search
-// and of the game, the record it fills and the first dots it tries.
-struct ThreatHelper {
-    ReplyState state;
-    GameState game;
-    ThreatRecording record;
-    std::uint16_t order[SearchPosition::kCells];
-    int from = 0, to = 0, side = 0;
-    int next = 0;  // the first index of order the record does not cover
-    std::atomic<bool> cancel{false};
-    std::atomic<bool> done{false};
-};
-
 namespace {
 
 // Below this many first dots a depth-3 search runs alone: starting a
 // thread and copying the search would cost more than it saves.
 constexpr int kHelperMinimum = 160;
 
-void RunHelper(ThreatHelper& h) {
+void RunHelper(SearchHelper& h) {
     ReplyState& rs = h.state;
+    rs.recording = &h.record;
     const SearchPosition& p = rs.pos;
     ThreatRecording& rec = h.record;
-    h.next = h.from;
     for (int k = h.from; k < h.to; ++k) {
         const int i = h.order[k];
         if (p.Candidate(i) == 1) {
@@ -722,7 +705,6 @@ void RunHelper(ThreatHelper& h) {
         }
         h.next = k + 1;
     }
-    h.done.store(true, std::memory_order_release);
 }
 
 // Plays a helper's record back against the real marks, in the search's
@@ -750,56 +732,19 @@ void Replay(ReplyState& rs, int side, const ThreatRecording& rec, int& best) {
     }
 }
 
-// Lets the window's events run while the helper works.
-void WaitForHelper(GameState& s, ReplyState& rs, ThreatHelper& h) {
-    while (!h.done.load(std::memory_order_acquire)) {
-        if (rs.host != nullptr && !rs.host->ProcessMessages()) s.ComputerBusy = 0;
-        if (s.ComputerBusy == 0) h.cancel.store(true, std::memory_order_relaxed);
-        std::this_thread::sleep_for(std::chrono::milliseconds(rs.host != nullptr ? 10 : 1));
-    }
-}
-
 // The first level of a depth-3 search over many first dots: the later
 // half goes to a helper thread, which records what it finds on its own
 // copy while this thread tries the first half; the record is then played
 // back against the marks as they stand, and what the helper did not get
 // to is tried here. False when the search is too small or has no helper.
 bool FirstLevelWithHelper(GameState& s, ReplyState& rs, int side, const std::uint16_t* order, int count, int& best) {
-    if (rs.recording != nullptr || count < kHelperMinimum || std::thread::hardware_concurrency() < 2) return false;
-    try {
-        if (!rs.helper) rs.helper = std::make_shared<ThreatHelper>();
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    ThreatHelper& h = *rs.helper;
-    h.state = rs;
-    h.state.helper.reset();
-    h.state.host = nullptr;
-    h.state.recording = &h.record;
-    h.state.cancel = &h.cancel;
-    h.game = s;
-    h.record.firstCount = h.record.secondCount = h.record.leafCount = 0;
-    h.record.full = false;
-    std::memcpy(h.order, order, sizeof(std::uint16_t) * static_cast<std::size_t>(count));
-    h.from = count / 2;
-    h.to = count;
-    h.side = side;
-    h.cancel.store(false);
-    h.done.store(false);
-    const std::uint64_t dotsBefore = h.state.TrialDots;
-    std::thread worker;
-    try {
-        worker = std::thread(RunHelper, std::ref(h));
-    } catch (const std::system_error&) {
-        return false;
-    }
-    RunDots(s, rs, 3, 3, side, order, 0, h.from, best);
-    WaitForHelper(s, rs, h);
-    worker.join();
-    rs.TrialDots += h.state.TrialDots - dotsBefore;
-    if (s.ComputerBusy == 0) return true;  // the reply is being abandoned
-    Replay(rs, side, h.record, best);
-    RunDots(s, rs, 3, 3, side, order, h.next, count, best);
+    if (!HelperWorthIt(rs, count, kHelperMinimum)) return false;
+    SearchHelper* h = StartHelper(s, rs, order, count / 2, count, side, 3, RunHelper);
+    if (h == nullptr) return false;
+    RunDots(s, rs, 3, 3, side, order, 0, count / 2, best);
+    if (!FinishHelper(s, rs, *h)) return true;  // the reply is being abandoned
+    Replay(rs, side, h->record, best);
+    RunDots(s, rs, 3, 3, side, order, h->next, count, best);
     return true;
 }
 

@@ -1,0 +1,59 @@
+// A helper thread for the computer's largest searches.
+//
+// A search hands part of its work to a helper: the helper gets its own
+// copy of the search state and of the game, works on it with no window
+// (it never lets events run), and stops early when told to. The search
+// waits for it with the window's events running, then takes what the
+// helper found from its record and goes on as if it had found it itself.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "computer/reply_state.h"
+#include "core/game_state.h"
+
+namespace kn {
+
+struct SearchHelper {
+    ReplyState state;
+    GameState game;
+    // Which dots the helper tries: order[from..to) of the search's order.
+    std::uint16_t order[SearchPosition::kCells];
+    int from = 0, to = 0, side = 0, level = 0;
+    int next = 0;  // the first index of order the helper's record does not cover
+    // A depth-3 threat search's record (threats.cpp).
+    ThreatRecording record;
+    // The look-ahead's record: each first dot's own capture and answer.
+    struct RootAnswer {
+        std::uint16_t cell;
+        std::int16_t own;
+        std::int32_t answer;
+    };
+    RootAnswer answers[SearchPosition::kCells];
+    int answerCount = 0;
+    // The best value of the look-ahead's own first dots so far: never more
+    // than the best before any of the helper's dots.
+    std::atomic<int> searchBest{0};
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> done{false};
+    std::uint64_t dotsBefore = 0;
+    std::thread thread;
+};
+
+// Whether a search of this many first dots is worth a helper here.
+bool HelperWorthIt(const ReplyState& rs, int firstDots, int minimum);
+
+// Copies the search and the game for the reply's helper (made the first
+// time) and starts work(helper) on its own thread; null when no thread or
+// memory can be had, and the search then runs alone.
+SearchHelper* StartHelper(const GameState& s, ReplyState& rs, const std::uint16_t* order, int from, int to, int side,
+                          int level, void (*work)(SearchHelper&));
+
+// Waits for the helper, letting the window's events run meanwhile (a
+// close request stops the helper too), and counts its trial dots. False
+// when the reply stopped being busy: the helper's record is then partial.
+bool FinishHelper(GameState& s, ReplyState& rs, SearchHelper& h);
+
+}  // namespace kn
