@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -144,6 +145,13 @@ double Percentile(std::vector<double> v, double q) {
     return v[std::min(i, v.size() - 1)];
 }
 
+// Each level's figures over all its sets.
+struct Totals {
+    double worstMs = 0;
+    std::size_t replies = 0;
+    std::vector<double> ratios;
+};
+
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 }  // namespace
@@ -191,6 +199,7 @@ int main(int argc, char** argv) {
                 "p95", "max", "trials", "ref med", "p95", "max", "trials", "ratio");
     std::printf("%s\n", std::string(132, '-').c_str());
     int mismatches = 0;
+    std::map<std::string, Totals> totals;
     for (const int size : sizes) {
         const auto phases = PhasesFor(size);
         const auto positions = PositionsFor(size, phases, 3, perGame, cacheDir);
@@ -250,6 +259,10 @@ int main(int argc, char** argv) {
                     }
                     const std::string set = std::to_string(size) + "x" + std::to_string(size) + " " + phases[p].name;
                     const std::string lv = std::to_string(level) + (bistr ? "+B" : "");
+                    Totals& total = totals[lv];
+                    for (const auto& sm : samples) total.worstMs = std::max(total.worstMs, sm.fastMs);
+                    total.replies += samples.size();
+                    total.ratios.insert(total.ratios.end(), ratios.begin(), ratios.end());
                     std::printf("%-20s %-6s %4zu | %9.2f %9.2f %9.2f %11.0f |", set.c_str(), lv.c_str(), samples.size(),
                                 Percentile(fastMs, 0.5), Percentile(fastMs, 0.95), Percentile(fastMs, 1.0),
                                 fastDots / static_cast<double>(std::max<size_t>(samples.size(), 1)));
@@ -268,6 +281,13 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("times in ms per reply; trials: trial dots per reply; ratio: median of reference/fast\n");
+    for (const auto& [lv, total] : totals) {
+        std::printf("level %-4s slowest fast reply %.2f ms of %zu", lv.c_str(), total.worstMs, total.replies);
+        if (!total.ratios.empty())
+            std::printf("; median ratio reference/fast %.1f over the %zu replies the reference finished", Percentile(total.ratios, 0.5),
+                        total.ratios.size());
+        std::printf("\n");
+    }
     if (mismatches > 0) std::printf("%d MISMATCHES\n", mismatches);
     return mismatches > 0 ? 1 : 0;
 }
