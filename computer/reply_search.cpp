@@ -284,9 +284,6 @@ void AnswerOnHelper(SearchHelper& h) {
     }
 }
 
-// Below this many first dots the look-ahead runs alone.
-constexpr int kRootHelperMinimum = 24;
-
 // The computer's first ply. The chosen crossing and the value are exactly
 // those of the full look-ahead. Each first dot's answer is searched in
 // full, so ReplyPeak is exact too, unless only whether it is 0 matters
@@ -304,7 +301,7 @@ int SearchRoot(GameState& s, ReplyState& rs, int level, int side) {
     });
     int split = count;
     SearchHelper* helper = nullptr;
-    if (HelperWorthIt(rs, count, kRootHelperMinimum)) {
+    if (HelperWorthIt(rs, count, rs.lookAheadHelperMinimum)) {
         helper = StartHelper(s, rs, cells, count / 2, count, side, level, AnswerOnHelper);
         if (helper != nullptr) helper->searchBest.store(kNoScore);
         if (helper != nullptr) split = count / 2;

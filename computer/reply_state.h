@@ -231,7 +231,12 @@ struct ReplyState {
     // made when a search first needs it.
     ThreatRecording* recording = nullptr;
     const std::atomic<bool>* cancel = nullptr;
-    bool helperless = false;  // a helper's own state: it starts no helper of its own
+    bool helperless = false;  // a helper's own state, or a search kept to one thread
+    // Below these many first dots a depth-3 threat search, or the
+    // look-ahead, runs alone: starting a thread and copying the search
+    // would cost more than it saves.
+    int threatHelperMinimum = 160;
+    int lookAheadHelperMinimum = 24;
     std::shared_ptr<SearchHelper> helper;
 
     // The window, for letting its events run and for the progress bar; a

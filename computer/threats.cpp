@@ -684,10 +684,6 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
 
 namespace {
 
-// Below this many first dots a depth-3 search runs alone: starting a
-// thread and copying the search would cost more than it saves.
-constexpr int kHelperMinimum = 160;
-
 void RunHelper(SearchHelper& h) {
     ReplyState& rs = h.state;
     rs.recording = &h.record;
@@ -738,7 +734,7 @@ void Replay(ReplyState& rs, int side, const ThreatRecording& rec, int& best) {
 // back against the marks as they stand, and what the helper did not get
 // to is tried here. False when the search is too small or has no helper.
 bool FirstLevelWithHelper(GameState& s, ReplyState& rs, int side, const std::uint16_t* order, int count, int& best) {
-    if (!HelperWorthIt(rs, count, kHelperMinimum)) return false;
+    if (!HelperWorthIt(rs, count, rs.threatHelperMinimum)) return false;
     SearchHelper* h = StartHelper(s, rs, order, count / 2, count, side, 3, RunHelper);
     if (h == nullptr) return false;
     RunDots(s, rs, 3, 3, side, order, 0, count / 2, best);
