@@ -1,6 +1,7 @@
 #include "computer/reply_search.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "computer/search_helper.h"
 #include "computer/search_position.h"
@@ -62,6 +63,7 @@ int PlaceInLine(ReplyState& rs, int i, int side) {
     p.SetBoard(i, static_cast<std::uint8_t>(side));
     rs.plyCell[rs.plyDepth] = i;
     rs.plySide[rs.plyDepth] = side;
+    rs.plyMerged[rs.plyDepth] = p.TouchedChains(i, side) >= 2;
     ++rs.plyDepth;
     return p.CountTrialCapture(i, side);
 }
@@ -121,16 +123,39 @@ void ForEachEligible(const ReplyState& rs, bool firstPly, Visit&& visit) {
 // What the human's dot at i captures on the last ply.
 int LastCapture(SearchPosition& p, int i, int side) { return p.Closes(i, side) ? p.CaptureIfPlaced(i, side) : 0; }
 
+// Whether every dot of the line of `side` merged no chains and stands
+// outside i's 5 x 5 block: the closing test at i is then the one of the
+// look-ahead's first position (no two chains there have become one).
+bool LineLeavesClosingTest(const ReplyState& rs, int i, int side) {
+    for (int d = 0; d < rs.plyDepth; ++d) {
+        if (rs.plySide[d] != side) continue;
+        if (rs.plyMerged[d]) return false;
+        const int dc = rs.plyCell[d] / kTableSize - i / kTableSize, dr = rs.plyCell[d] % kTableSize - i % kTableSize;
+        if (dc >= -2 && dc <= 2 && dr >= -2 && dr <= 2) return false;
+    }
+    return true;
+}
+
 // LastCapture below a computer dot d of a ply whose last plies share what
 // they found (ReplyState::lastPly).
 int SharedLastCapture(ReplyState& rs, int i, int side) {
     SearchPosition& p = rs.pos;
     ReplyState::LastPlyCell& cell = rs.lastPly[i];
-    if (cell.closesStamp != rs.lastPlyStamp) {
-        cell.closesStamp = rs.lastPlyStamp;
-        cell.closes = p.Closes(i, side);
+    bool closes;
+    if (LineLeavesClosingTest(rs, i, side)) {
+        if (rs.firstClosesStamp[side][i] != rs.lookAheadStamp) {
+            rs.firstClosesStamp[side][i] = rs.lookAheadStamp;
+            rs.firstCloses[side][i] = p.Closes(i, side);
+        }
+        closes = rs.firstCloses[side][i];
+    } else {
+        if (cell.closesStamp != rs.lastPlyStamp) {
+            cell.closesStamp = rs.lastPlyStamp;
+            cell.closes = p.Closes(i, side);
+        }
+        closes = cell.closes;
     }
-    if (!cell.closes) return 0;
+    if (!closes) return 0;
     if (cell.takenStamp == rs.lastPlyStamp && !cell.looked.Meets(rs.dBox) && !cell.looked.Meets(cell.under))
         return cell.taken;
     p.StartTracking(i);
@@ -334,6 +359,10 @@ int SearchReply(GameState& s, ReplyState& rs, int level, int side) {
     StartFromGame(s, rs);
     ListMarkedCrossings(rs);
     rs.plyDepth = 0;
+    if (++rs.lookAheadStamp == 0) {
+        std::memset(rs.firstClosesStamp, 0, sizeof rs.firstClosesStamp);
+        rs.lookAheadStamp = 1;
+    }
     if (level == s.SkillLevel && side == rs.Opponent) return SearchRoot(s, rs, level, side);
     return SearchPly(s, rs, level, side, -kWide, kWide);
 }

@@ -208,7 +208,15 @@ struct ReplyState {
     bool mayPairFirst[3][SearchPosition::kCells];
     int plyCell[8] = {};
     int plySide[8] = {};
+    bool plyMerged[8] = {};  // the dot joined two chains or more
     int plyDepth = 0;
+    // The closing tests of the look-ahead's position as it began, found as
+    // they are needed (valid where firstClosesStamp == lookAheadStamp): a
+    // dot's test is the same wherever the line's dots of its side merged
+    // no chains and stand outside its 5 x 5 block.
+    bool firstCloses[3][SearchPosition::kCells];
+    std::uint32_t firstClosesStamp[3][SearchPosition::kCells]{};
+    std::uint32_t lookAheadStamp = 0;
 
     // The look-ahead's last ply, the human's answer to a computer dot d of
     // the ply above: within one such ply, the human's closing tests do not
