@@ -104,8 +104,23 @@ public:
     }
     Box StopTracking() {
         tracking_ = false;
+        trackList_ = nullptr;
         return box_;
     }
+    // While tracking, also lists every crossing looked at (the dot, its ring
+    // and each crossing the searches test, some more than once) in `list`,
+    // up to `capacity` of them; TrackedCount says how many, or -1 when they
+    // did not fit.
+    void ListTracked(int i, std::uint16_t* list, int capacity) {
+        trackList_ = list;
+        trackCapacity_ = capacity;
+        trackCount_ = 0;
+        ListCell(i);
+        for (int dc = -1; dc <= 1; ++dc)
+            for (int dr = -1; dr <= 1; ++dr)
+                if (dc != 0 || dr != 0) ListCell(i + dc * kTableSize + dr);
+    }
+    int TrackedCount() const { return trackCount_; }
 
     // A trial dot's capture: JoinDot, then the captures when it may close.
     int CountTrialCapture(int i, int side) { return JoinDot(i, side) ? CaptureAround(i, side) : 0; }
@@ -136,7 +151,16 @@ private:
     bool ClosingTest(int i, int side, int* touched, int& touchedCount) const;
     int CaptureFrom(int y, int side);
     bool escaped_ = false;  // the last CaptureFrom's region was open
+    void ListCell(int n) {
+        if (trackCount_ < 0) return;
+        if (trackCount_ == trackCapacity_) {
+            trackCount_ = -1;
+            return;
+        }
+        trackList_[trackCount_++] = static_cast<std::uint16_t>(n);
+    }
     void Track(int n) {
+        if (trackList_ != nullptr) ListCell(n);
         const int c = n / kTableSize, r = n % kTableSize;
         if (c < box_.left) box_.left = static_cast<std::uint8_t>(c);
         if (c > box_.right) box_.right = static_cast<std::uint8_t>(c);
@@ -145,6 +169,8 @@ private:
     }
     bool tracking_ = false;
     Box box_{};
+    std::uint16_t* trackList_ = nullptr;
+    int trackCapacity_ = 0, trackCount_ = 0;
 
     std::uint8_t board_[kCells];
     std::uint8_t cand_[kCells];

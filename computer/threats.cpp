@@ -1,5 +1,6 @@
 #include "computer/threats.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "capture/chains.h"
@@ -154,7 +155,6 @@ bool CaptureAsBefore(const ReplyState& rs, int x) {
     return !looked.Contains(q / kTableSize, q % kTableSize) && !(rs.qChanged && looked.Meets(rs.qChangedBox));
 }
 
-bool SeenAsBefore(const ReplyState& rs, int x) { return !InBlockOfLastDot(rs, x) && CaptureAsBefore(rs, x); }
 
 // The last level, under the dot q of the level above. A last-level dot x
 // away from q's 5 x 5 block passes the closing test as it did before q
@@ -185,15 +185,22 @@ void CellsAfterDot(ReplyState& rs, Offer&& offer) {
     } else {
         NearCells(rs.pos, q, offer);
     }
+    for (int k = 0; k < rs.capturingCount; ++k) offer(rs.capturing[k]);
     if (rs.leafMode == 0 || rs.leafMode == 3) {
-        // One that captured nothing then and sees the board as then
-        // captures nothing now.
-        for (int k = 0; k < rs.closedCount; ++k) {
-            const int x = rs.closedList[k];
-            if (rs.takenBefore[x] > 0 || !SeenAsBefore(rs, x)) offer(x);
-        }
-    } else {
-        for (int k = 0; k < rs.capturingCount; ++k) offer(rs.capturing[k]);
+        // One that captured nothing then captures nothing now unless q
+        // stands on a crossing its searches looked at or q's capture
+        // changed one (q's block holds no other case: a dot there has q in
+        // its ring, which its searches look at).
+        if (rs.lookStamp[q] == rs.surveyStamp)
+            for (std::uint32_t link = rs.lookFirst[q]; link != 0; link = rs.lookLinks[link - 1].next)
+                offer(rs.lookLinks[link - 1].cell);
+        for (int k = 0; k < rs.unlistedCount; ++k)
+            if (!CaptureAsBefore(rs, rs.unlisted[k])) offer(rs.unlisted[k]);
+        if (rs.qChanged)
+            for (int k = 0; k < rs.closedCount; ++k) {
+                const int x = rs.closedList[k];
+                if (rs.takenBefore[x] == 0 && rs.lookedBefore[x].Meets(rs.qChangedBox)) offer(x);
+            }
     }
     if (rs.leafMode == 0 || rs.leafMode == 2) JunctionCells(rs, offer);
 }
@@ -272,6 +279,8 @@ bool BaseHolds(const ReplyState& rs, int x) {
     return true;
 }
 
+void IndexLooked(ReplyState& rs, int x, int count);
+
 // The last-level dots as they stand before the dot of the level above
 // them is placed: which pass the closing test, which capture, and which
 // could pass once chains merge.
@@ -280,10 +289,14 @@ void SurveyLastLevel(GameState& s, ReplyState& rs, int side) {
     rs.capturingCount = 0;
     rs.closedCount = 0;
     rs.junctionLinkCount = 0;
+    rs.lookUsed = 0;
+    rs.lookLinkCount = 0;
+    rs.unlistedCount = 0;
     rs.leafMode = 0;
     if (++rs.surveyStamp == 0) {
         std::memset(rs.surveyed, 0, sizeof rs.surveyed);
         std::memset(rs.junctionStamp, 0, sizeof rs.junctionStamp);
+        std::memset(rs.lookStamp, 0, sizeof rs.lookStamp);
         rs.surveyStamp = 1;
     }
     EachOnce(rs, [&](auto&& offer) { MayCloseCells(rs, offer); }, [&](int i, int, int) {
@@ -306,19 +319,50 @@ void SurveyLastLevel(GameState& s, ReplyState& rs, int side) {
         KeepRingRoots(rs, i, touched, count);
         rs.closedList[rs.closedCount++] = static_cast<std::uint16_t>(i);
         int taken;
+        int looked;  // crossings listed at lookPool + lookUsed, or -1
+        const int room = static_cast<int>(std::min<std::uint32_t>(ReplyState::kLookPerDot, ReplyState::kLookPool - rs.lookUsed));
         if (fromBase && FirstAvoids(rs, rs.baseLooked[i])) {
             taken = rs.baseTaken[i];
             rs.lookedBefore[i] = rs.baseLooked[i];
+            looked = rs.baseLookCount[i] <= room ? rs.baseLookCount[i] : -1;
+            if (taken == 0 && looked > 0)
+                std::memcpy(rs.lookPool + rs.lookUsed, rs.baseLookPool + rs.baseLookStart[i],
+                            sizeof(std::uint16_t) * static_cast<std::size_t>(looked));
         } else {
             p.StartTracking(i);
+            p.ListTracked(i, rs.lookPool + rs.lookUsed, room);
             taken = p.CaptureIfPlaced(i, side);
+            looked = p.TrackedCount();
             rs.lookedBefore[i] = p.StopTracking();
             LetEventsRun(s, rs);
         }
         rs.takenBefore[i] = static_cast<std::int16_t>(taken);
         rs.surveyed[i] = rs.surveyStamp;
-        if (taken > 0) rs.capturing[rs.capturingCount++] = static_cast<std::uint16_t>(i);
+        if (taken > 0) {
+            rs.capturing[rs.capturingCount++] = static_cast<std::uint16_t>(i);
+        } else if (looked < 0) {
+            rs.unlisted[rs.unlistedCount++] = static_cast<std::uint16_t>(i);
+        } else {
+            IndexLooked(rs, i, looked);
+        }
     });
+}
+
+// Files the crossings the survey's dot x looked at (listed at lookUsed)
+// under each of them.
+void IndexLooked(ReplyState& rs, int x, int count) {
+    rs.lookStart[x] = rs.lookUsed;
+    rs.lookCount[x] = static_cast<std::int16_t>(count);
+    for (int k = 0; k < count; ++k) {
+        const int n = rs.lookPool[rs.lookUsed + k];
+        if (rs.lookStamp[n] != rs.surveyStamp) {
+            rs.lookStamp[n] = rs.surveyStamp;
+            rs.lookFirst[n] = 0;
+        }
+        rs.lookLinks[rs.lookLinkCount] = {static_cast<std::uint16_t>(x), rs.lookFirst[n]};
+        rs.lookFirst[n] = ++rs.lookLinkCount;
+    }
+    rs.lookUsed += static_cast<std::uint32_t>(count);
 }
 
 // The first position's survey of a depth-3 search: for every crossing that
@@ -330,6 +374,7 @@ void SurveyFirstPosition(GameState& s, ReplyState& rs, int side) {
         std::memset(rs.baseSurveyed, 0, sizeof rs.baseSurveyed);
         rs.baseStamp = 1;
     }
+    rs.baseLookUsed = 0;
     for (int k = 0; k < rs.mayPairCount; ++k) {
         const int i = rs.mayPair[k];
         int touched[8];
@@ -339,9 +384,16 @@ void SurveyFirstPosition(GameState& s, ReplyState& rs, int side) {
         rs.baseRingCount[i] = static_cast<std::uint8_t>(count);
         for (int t = 0; t < count; ++t) rs.baseRingRoots[i][t] = static_cast<std::uint16_t>(touched[t]);
         if (rs.baseCloses[i]) {
+            const int room =
+                static_cast<int>(std::min<std::uint32_t>(ReplyState::kLookPerDot, ReplyState::kLookPool - rs.baseLookUsed));
             p.StartTracking(i);
+            p.ListTracked(i, rs.baseLookPool + rs.baseLookUsed, room);
             rs.baseTaken[i] = static_cast<std::int16_t>(p.CaptureIfPlaced(i, side));
+            const int looked = p.TrackedCount();
             rs.baseLooked[i] = p.StopTracking();
+            rs.baseLookStart[i] = rs.baseLookUsed;
+            rs.baseLookCount[i] = static_cast<std::int16_t>(rs.baseTaken[i] == 0 ? looked : -1);
+            if (rs.baseTaken[i] == 0 && looked > 0) rs.baseLookUsed += static_cast<std::uint32_t>(looked);
             LetEventsRun(s, rs);
         }
         rs.baseSurveyed[i] = rs.baseStamp;

@@ -146,10 +146,9 @@ public:
             checks::PressOutcome out;
             // After a run of refused presses, aim at a free crossing.
             const bool aim = idle >= 12;
-            if (slowReply_ > 0) gameBefore_ = SavedGameText(*s_);
-            const auto t0 = Clock::now();
+            if (slowReply_ > 0) SaveGameBefore();
             PressSomewhere(aim, out);
-            const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+            const double seconds = out.seconds;
             ++fig_.presses;
             ++presses_;
             if (!out.placed) {
@@ -202,6 +201,14 @@ private:
             std::fprintf(stderr, "the game as it stands is in %s\n", file.c_str());
         }
         std::exit(1);
+    }
+
+    // The game as it stands, turns stepped back left out: loaded, it is
+    // the position the next press meets.
+    void SaveGameBefore() {
+        auto now = std::make_unique<GameState>(*s_);
+        now->HistoryCount = now->HistoryPos;
+        gameBefore_ = SavedGameText(*now);
     }
 
     // The game as it stood before a slow reply, for replaying that press.

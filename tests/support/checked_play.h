@@ -3,6 +3,7 @@
 // as text, or "" when all hold; the caller decides how to fail.
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@ namespace kn::checks {
 struct PressOutcome {
     bool placed = false;   // the press put a dot
     bool replied = false;  // the computer answered it
+    double seconds = 0;    // how long the press took, the computer's reply included, the checks not
 };
 
 inline bool VersusComputer(const Host& h) { return h.Checked(MenuItem::ProtKomp); }
@@ -64,7 +66,9 @@ public:
         const int c = PixelToGrid(s_, x), r = PixelToGrid(s_, y);
         const bool playable = s_.ComputerBusy == 0 && OnField(s_, c, r) && s_.Board[c][r] == CellEmpty;
         host_.messages.clear();
+        const auto t0 = std::chrono::steady_clock::now();
         FormMouseDown(s_, host_, button, x, y);
+        out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (!playable) {
             if (std::string d = StateDifference(*before_, s_); !d.empty()) return "an ignored press changed " + d;
             if (!host_.messages.empty()) return "an ignored press showed " + host_.messages.front();
