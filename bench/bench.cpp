@@ -11,12 +11,14 @@
 //
 //   krannovelt-bench [--cap SECONDS] [--no-reference] [--sizes 15,30,63] [--positions N]
 //                    [--phase early|middle|crowded] [--levels 2,3] [--repeat K] [--cache DIR] [--replies]
+//   krannovelt-bench --game FILE.knv --press C,R [--level 2|3] [--fast] [--repeat K]
 //
 // --phase and --levels pick sets, --repeat times each fast reply K times
 // (for a profiler; the figures are then per reply). --cache DIR keeps the
 // collected positions in DIR and reads them from there next time: playing
 // the seeded 63 x 63 games takes minutes. --replies prints every fast
-// reply's crossing, to compare two builds.
+// reply's crossing, to compare two builds. --game loads a saved game as
+// the window's «Загрузить» does and times the reply to one press.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,13 +26,18 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "computer/computer_move.h"
+#include "core/main_window.h"
+#include "core/turn_cycle.h"
 #include "core/game_state.h"
 #include "games/seeded_play.h"
+#include "history/saved_game.h"
+#include "view/field.h"
 #include "reference/reply.h"
 #include "reference/reply_choice.h"
 #include "reference/reply_state.h"
@@ -154,6 +161,44 @@ struct Totals {
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// A window that opens the given file when asked for one.
+class LoadingHost : public BasicHost {
+public:
+    explicit LoadingHost(std::string path) : path_(std::move(path)) {}
+    std::optional<std::string> AskOpenFileName() override { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Times the computer's reply to a press at (col, row) in a saved game.
+int TimeSavedGame(const std::string& path, int col, int row, int level, bool bistr, int repeat) {
+    auto loaded = std::make_unique<GameState>();
+    LoadingHost host(path);
+    FormCreate(*loaded, host);
+    LoadGClick(*loaded, host);
+    if (loaded->HistoryCount == 0) {
+        std::fprintf(stderr, "krannovelt-bench: %s holds no game\n", path.c_str());
+        return 2;
+    }
+    host.SetChecked(MenuItem::ProtKomp, true);
+    host.SetChecked(MenuItem::Bistr, bistr);
+    loaded->SkillLevel = static_cast<std::uint8_t>(level);
+    std::vector<double> ms;
+    int replyCol = 0, replyRow = 0;
+    for (int k = 0; k < repeat; ++k) {
+        auto s = std::make_unique<GameState>(*loaded);
+        const auto t0 = Clock::now();
+        FormMouseDown(*s, host, MouseButton::Left, CrossingPixel(*s, col), CrossingPixel(*s, row));
+        ms.push_back(Ms(Clock::now() - t0));
+        replyCol = s->ReplyCol;
+        replyRow = s->ReplyRow;
+    }
+    std::printf("%s, press on (%d, %d), level %d%s: reply (%d, %d), median %.2f ms, max %.2f ms over %d\n", path.c_str(),
+                col, row, level, bistr ? "+B" : "", replyCol, replyRow, Percentile(ms, 0.5), Percentile(ms, 1.0), repeat);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,6 +211,9 @@ int main(int argc, char** argv) {
     int repeat = 1;
     std::string cacheDir;
     bool printReplies = false;
+    std::string gameFile;
+    int pressCol = 0, pressRow = 0, gameLevel = 2;
+    bool gameBistr = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--cap") && i + 1 < argc) {
             cap = std::atof(argv[++i]);
@@ -181,6 +229,14 @@ int main(int argc, char** argv) {
             for (char* t = std::strtok(argv[++i], ","); t; t = std::strtok(nullptr, ",")) levels.push_back(std::atoi(t));
         } else if (!std::strcmp(argv[i], "--phase") && i + 1 < argc) {
             onlyPhase = argv[++i];
+        } else if (!std::strcmp(argv[i], "--game") && i + 1 < argc) {
+            gameFile = argv[++i];
+        } else if (!std::strcmp(argv[i], "--press") && i + 1 < argc && std::sscanf(argv[i + 1], "%d,%d", &pressCol, &pressRow) == 2) {
+            ++i;
+        } else if (!std::strcmp(argv[i], "--level") && i + 1 < argc) {
+            gameLevel = std::atoi(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--fast")) {
+            gameBistr = true;
         } else if (!std::strcmp(argv[i], "--replies")) {
             printReplies = true;
         } else if (!std::strcmp(argv[i], "--cache") && i + 1 < argc) {
@@ -190,10 +246,13 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: krannovelt-bench [--cap SECONDS] [--no-reference] [--sizes 15,30,63] [--positions N]\n"
-                         "                        [--phase early|middle|crowded] [--levels 2,3] [--repeat K] [--cache DIR] [--replies]\n");
+                         "                        [--phase early|middle|crowded] [--levels 2,3] [--repeat K] [--cache DIR] [--replies]\n"
+                         "       krannovelt-bench --game FILE.knv --press C,R [--level 2|3] [--fast] [--repeat K]\n");
             return 2;
         }
     }
+
+    if (!gameFile.empty()) return TimeSavedGame(gameFile, pressCol, pressRow, gameLevel, gameBistr, repeat);
 
     std::printf("%-20s %-6s %4s | %9s %9s %9s %11s | %9s %9s %9s %11s | %7s\n", "set", "level", "pos", "fast med",
                 "p95", "max", "trials", "ref med", "p95", "max", "trials", "ratio");
