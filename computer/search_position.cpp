@@ -77,14 +77,15 @@ void SearchPosition::Load(const GameState& s) {
     }
 
     // One set per chain number, rooted at the number's first cell.
+    const std::uint16_t* chains = &s.Chains[0][0][0];  // [cell][side], cell in scan order
     for (int side = 1; side <= 2; ++side) {
-        for (int i = 0; i < kCells; ++i) chainCell_[s.Chains[i / kTableSize][i % kTableSize][side]] = kNoChain;
+        std::memset(parent_[side], 0xFF, sizeof parent_[side]);  // kNoChain
+        std::memset(rank_[side], 0, sizeof rank_[side]);
+        for (int i = 0; i < kCells; ++i) chainCell_[chains[3 * i + side]] = kNoChain;
         for (int i = 0; i < kCells; ++i) {
-            const std::uint16_t n = s.Chains[i / kTableSize][i % kTableSize][side];
-            rank_[side][i] = 0;
-            if (n == 0) {
-                parent_[side][i] = kNoChain;
-            } else if (chainCell_[n] == kNoChain) {
+            const std::uint16_t n = chains[3 * i + side];
+            if (n == 0) continue;
+            if (chainCell_[n] == kNoChain) {
                 chainCell_[n] = static_cast<std::uint16_t>(i);
                 parent_[side][i] = static_cast<std::uint16_t>(i);
                 rank_[side][i] = 1;
