@@ -13,7 +13,7 @@ void StartFromGame(const GameState& s, ReplyState& rs) {
         rs.pos.Load(s);
 }
 
-void LetEventsRun(GameState& s, ReplyState& rs) {
+void LetWindowEventsRun(GameState& s, ReplyState& rs) {
     if (rs.cancel != nullptr && rs.cancel->load(std::memory_order_relaxed)) s.ComputerBusy = 0;
     if (rs.host == nullptr) return;
     // Trial dots take well under a microsecond: reading the clock for

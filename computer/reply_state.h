@@ -289,8 +289,14 @@ void ClearThreatTable(ReplyState& rs);
 void StartFromGame(const GameState& s, ReplyState& rs);
 
 // Called after every trial dot: lets the window's pending events run, at
-// most every 15 ms (the clock is read only every few trial dots). When the window asks to close, the search's copy stops
-// being busy, so every search returns at once and the reply is placed.
-void LetEventsRun(GameState& s, ReplyState& rs);
+// most every 15 ms (the clock is read only every few trial dots). When the
+// window asks to close, or a helper is told to stop, the search's copy
+// stops being busy, so every search returns at once and the reply is
+// placed. A search with neither a window nor a stop flag has nothing to do
+// here, and that is checked inline.
+void LetWindowEventsRun(GameState& s, ReplyState& rs);
+inline void LetEventsRun(GameState& s, ReplyState& rs) {
+    if (rs.host != nullptr || rs.cancel != nullptr) LetWindowEventsRun(s, rs);
+}
 
 }  // namespace kn
