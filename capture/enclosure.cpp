@@ -120,16 +120,7 @@ private:
             else if (code == side_ + 2)
                 DrawMark(s_, canvas_, c, r, SideColor(side_));
         }
-        // Free dots are captured and captured dots freed; the side's own
-        // free dots are walls and never get here.
-        switch (code) {
-            case CellRedCaptured: code = CellRed; break;
-            case CellGreenCaptured: code = CellGreen; break;
-            case CellRed: code = CellRedCaptured; break;
-            case CellGreen: code = CellGreenCaptured; break;
-            case CellEmpty: code = CellEnclosed; break;
-            default: break;
-        }
+        code = CapturedCode(code);
         s_.Candidates[c][r] = 0;
     }
 

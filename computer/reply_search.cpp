@@ -51,8 +51,7 @@ void ListMarkedCrossings(ReplyState& rs) {
 bool MayPairNow(const ReplyState& rs, int i, int side) {
     for (int d = 0; d < rs.plyDepth; ++d) {
         if (rs.plySide[d] != side) continue;
-        const int dc = rs.plyCell[d] / kTableSize - i / kTableSize, dr = rs.plyCell[d] % kTableSize - i % kTableSize;
-        if (dc >= -1 && dc <= 1 && dr >= -1 && dr <= 1) return rs.pos.MayPair(i, side);
+        if (SearchPosition::Apart(rs.plyCell[d], i) <= 1) return rs.pos.MayPair(i, side);
     }
     return rs.mayPairFirst[side][i];
 }
@@ -130,8 +129,7 @@ bool LineLeavesClosingTest(const ReplyState& rs, int i, int side) {
     for (int d = 0; d < rs.plyDepth; ++d) {
         if (rs.plySide[d] != side) continue;
         if (rs.plyMerged[d]) return false;
-        const int dc = rs.plyCell[d] / kTableSize - i / kTableSize, dr = rs.plyCell[d] % kTableSize - i % kTableSize;
-        if (dc >= -2 && dc <= 2 && dr >= -2 && dr <= 2) return false;
+        if (SearchPosition::Apart(rs.plyCell[d], i) <= 2) return false;
     }
     return true;
 }

@@ -111,18 +111,17 @@ struct ReplyState {
     SearchPosition::Box qChangedBox{};
     std::uint16_t capturing[SearchPosition::kCells];
     int capturingCount = 0;
-    // The crossings each dot that passed then but captured nothing looked
-    // at (lookCount[x] of them from lookStart[x] in lookPool), and for every
-    // crossing the list of those dots that looked at it (lookFirst, valid
-    // where lookStamp == surveyStamp): q changes what such a dot finds
-    // only where it stands on one of its crossings or captures there. The
-    // dots whose crossings did not fit are `unlisted`.
+    // For every crossing, the dots that passed then but captured nothing
+    // whose capture searches looked at it (lookFirst, valid where
+    // lookStamp == surveyStamp): q changes what such a dot finds only where
+    // it stands on one of its crossings or captures there. A dot's fresh
+    // crossings are listed in lookPool at lookUsed; lookUsed counts every
+    // crossing filed, so that the links fit. The dots whose crossings did
+    // not fit are `unlisted`.
     static constexpr std::uint32_t kLookPool = 1u << 16;
     static constexpr int kLookPerDot = 512;
     std::uint16_t lookPool[kLookPool];
     std::uint32_t lookUsed = 0;
-    std::uint32_t lookStart[SearchPosition::kCells];
-    std::int16_t lookCount[SearchPosition::kCells];
     struct LookLink {
         std::uint16_t cell;
         std::uint32_t next;  // index + 1 of the next link, 0 at the end

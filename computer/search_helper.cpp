@@ -9,7 +9,7 @@
 namespace kn {
 
 bool HelperWorthIt(const ReplyState& rs, int firstDots, int minimum) {
-    return rs.helperless == false && firstDots >= minimum && std::thread::hardware_concurrency() >= 2;
+    return !rs.helperless && firstDots >= minimum && std::thread::hardware_concurrency() >= 2;
 }
 
 SearchHelper* StartHelper(const GameState& s, ReplyState& rs, const std::uint16_t* order, int from, int to, int side,

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "capture/enclosure.h"
+
 namespace kn {
 
 namespace {
@@ -446,15 +448,7 @@ int SearchPosition::CaptureFrom(int y, int side) {
     for (int k = 0; k < tail; ++k) {
         const int n = queue_[k];
         if (k > 0) {
-            std::uint8_t code = board_[n];
-            switch (code) {
-                case CellRedCaptured: code = CellRed; break;
-                case CellGreenCaptured: code = CellGreen; break;
-                case CellRed: code = CellRedCaptured; break;
-                case CellGreen: code = CellGreenCaptured; break;
-                case CellEmpty: code = CellEnclosed; break;
-                default: break;
-            }
+            const std::uint8_t code = CapturedCode(board_[n]);
             if (code != board_[n]) SetBoard(n, code);
         }
         if (cand_[n] != 0) {

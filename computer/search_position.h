@@ -22,6 +22,13 @@ public:
     static constexpr int kCells = kTableSize * kTableSize;
     // Crossing (c, r) is cell c * kTableSize + r: scan order is index order.
     static constexpr int At(int c, int r) { return c * kTableSize + r; }
+    // How many crossings apart cells a and b stand, the larger of the
+    // column and row distances: 1 for ring neighbours, 2 within a 5 x 5 block.
+    static constexpr int Apart(int a, int b) {
+        const int dc = a / kTableSize - b / kTableSize, dr = a % kTableSize - b % kTableSize;
+        const int ac = dc < 0 ? -dc : dc, ar = dr < 0 ? -dr : dr;
+        return ac > ar ? ac : ar;
+    }
 
     // Copies the position of s: board, candidates, chains, window, field.
     void Load(const GameState& s);

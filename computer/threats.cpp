@@ -141,8 +141,7 @@ void JunctionCells(const ReplyState& rs, Offer&& offer) {
 
 bool InBlockOfLastDot(const ReplyState& rs, int x) {
     const int q = rs.line[rs.lineDepth - 1];
-    const int dc = x / kTableSize - q / kTableSize, dr = x % kTableSize - q % kTableSize;
-    return dc >= -2 && dc <= 2 && dr >= -2 && dr <= 2;
+    return SearchPosition::Apart(x, q) <= 2;
 }
 
 // Whether the surveyed dot x that passed the closing test before q has
@@ -205,6 +204,7 @@ void CellsAfterDot(ReplyState& rs, Offer&& offer) {
     if (rs.leafMode == 0 || rs.leafMode == 2) JunctionCells(rs, offer);
 }
 
+// The last level below a deeper one, so below the line's last dot q.
 int LastLevel(GameState& s, ReplyState& rs, int side) {
     int best = kNoScore;
     // A dot the survey before q judged whose searches see the board as
@@ -218,7 +218,7 @@ int LastLevel(GameState& s, ReplyState& rs, int side) {
         if (rs.nearKnown[i] == rs.nearKnownStamp) {
             ++rs.TrialDots;
             total = rs.nearTaken[i];
-        } else if (rs.lineDepth > 0 && CaptureAsBefore(rs, i)) {
+        } else if (CaptureAsBefore(rs, i)) {
             // In q's block the closing test is q's to change.
             ++rs.TrialDots;
             const bool away = !InBlockOfLastDot(rs, i);
@@ -237,10 +237,7 @@ int LastLevel(GameState& s, ReplyState& rs, int side) {
         std::memset(rs.nearKnown, 0, sizeof rs.nearKnown);
         rs.nearKnownStamp = 1;
     }
-    if (rs.lineDepth > 0)
-        EachOnce(rs, [&](auto&& offer) { CellsAfterDot(rs, offer); }, tryDot);
-    else
-        EachOnce(rs, [&](auto&& offer) { MayCloseCells(rs, offer); }, tryDot);
+    EachOnce(rs, [&](auto&& offer) { CellsAfterDot(rs, offer); }, tryDot);
     return best;
 }
 
@@ -271,15 +268,14 @@ void AddJunction(ReplyState& rs, int i, const int* touched, int count) {
 // its ring's chains are as they were.
 bool BaseHolds(const ReplyState& rs, int x) {
     if (rs.lineDepth != 1 || rs.first < 0 || rs.baseSurveyed[x] != rs.baseStamp) return false;
-    const int dc = x / kTableSize - rs.first / kTableSize, dr = x % kTableSize - rs.first % kTableSize;
-    if (dc >= -2 && dc <= 2 && dr >= -2 && dr <= 2) return false;
+    if (SearchPosition::Apart(x, rs.first) <= 2) return false;
     for (int k = 0; k < rs.baseRingCount[x]; ++k)
         for (int t = 0; t < rs.firstMerged; ++t)
             if (rs.baseRingRoots[x][k] == rs.firstRoots[t]) return false;
     return true;
 }
 
-void IndexLooked(ReplyState& rs, int x, int count);
+void IndexLooked(ReplyState& rs, int x, const std::uint16_t* list, int count);
 
 // The last-level dots as they stand before the dot of the level above
 // them is placed: which pass the closing test, which capture, and which
@@ -319,15 +315,14 @@ void SurveyLastLevel(GameState& s, ReplyState& rs, int side) {
         KeepRingRoots(rs, i, touched, count);
         rs.closedList[rs.closedCount++] = static_cast<std::uint16_t>(i);
         int taken;
-        int looked;  // crossings listed at lookPool + lookUsed, or -1
+        int looked;  // how many crossings `list` holds, or -1
+        const std::uint16_t* list = rs.lookPool + rs.lookUsed;
         const int room = static_cast<int>(std::min<std::uint32_t>(ReplyState::kLookPerDot, ReplyState::kLookPool - rs.lookUsed));
         if (fromBase && FirstAvoids(rs, rs.baseLooked[i])) {
             taken = rs.baseTaken[i];
             rs.lookedBefore[i] = rs.baseLooked[i];
             looked = rs.baseLookCount[i] <= room ? rs.baseLookCount[i] : -1;
-            if (taken == 0 && looked > 0)
-                std::memcpy(rs.lookPool + rs.lookUsed, rs.baseLookPool + rs.baseLookStart[i],
-                            sizeof(std::uint16_t) * static_cast<std::size_t>(looked));
+            list = rs.baseLookPool + rs.baseLookStart[i];
         } else {
             p.StartTracking(i);
             p.ListTracked(i, rs.lookPool + rs.lookUsed, room);
@@ -343,18 +338,16 @@ void SurveyLastLevel(GameState& s, ReplyState& rs, int side) {
         } else if (looked < 0) {
             rs.unlisted[rs.unlistedCount++] = static_cast<std::uint16_t>(i);
         } else {
-            IndexLooked(rs, i, looked);
+            IndexLooked(rs, i, list, looked);
         }
     });
 }
 
-// Files the crossings the survey's dot x looked at (listed at lookUsed)
-// under each of them.
-void IndexLooked(ReplyState& rs, int x, int count) {
-    rs.lookStart[x] = rs.lookUsed;
-    rs.lookCount[x] = static_cast<std::int16_t>(count);
+// Files the survey's dot x under each of the `count` crossings of `list`
+// its searches looked at.
+void IndexLooked(ReplyState& rs, int x, const std::uint16_t* list, int count) {
     for (int k = 0; k < count; ++k) {
-        const int n = rs.lookPool[rs.lookUsed + k];
+        const int n = list[k];
         if (rs.lookStamp[n] != rs.surveyStamp) {
             rs.lookStamp[n] = rs.surveyStamp;
             rs.lookFirst[n] = 0;
@@ -523,8 +516,7 @@ bool FirstMergedNoneNear(const ReplyState& rs, int q2) {
 bool QuietAsFirst(const ReplyState& rs, int q2) {
     if (rs.first < 0 || !FirstMergedNoneNear(rs, q2)) return false;
     const int c = q2 / kTableSize, r = q2 % kTableSize;
-    const int dc = rs.first / kTableSize - c, dr = rs.first % kTableSize - r;
-    if (dc < 3 && dc > -3 && dr < 3 && dr > -3) return false;
+    if (SearchPosition::Apart(rs.first, q2) < 3) return false;
     const SearchPosition::Box ring{static_cast<std::uint8_t>(c - 1), static_cast<std::uint8_t>(r - 1),
                                    static_cast<std::uint8_t>(c + 1), static_cast<std::uint8_t>(r + 1)};
     return !(rs.firstChanged && ring.Meets(rs.firstChangedBox));
@@ -536,8 +528,7 @@ bool QuietAsFirst(const ReplyState& rs, int q2) {
 // capture lies where q2's own trial capture looked.
 bool NearAsBefore(const ReplyState& rs, int q2) {
     if (rs.first < 0 || !FirstMergedNoneNear(rs, q2)) return false;
-    const int dc = rs.first / kTableSize - q2 / kTableSize, dr = rs.first % kTableSize - q2 % kTableSize;
-    if (dc < 5 && dc > -5 && dr < 5 && dr > -5) return false;
+    if (SearchPosition::Apart(rs.first, q2) < 5) return false;
     return FirstAvoids(rs, rs.ownLooked[q2]);
 }
 
@@ -563,9 +554,9 @@ bool NearSettled(const ReplyState& rs, int q2) {
 bool FarAndQuiet(const ReplyState& rs, int q2) {
     const int q1 = rs.farFrom;
     if (q1 < 0) return false;
-    const int dc = q1 / kTableSize - q2 / kTableSize, dr = q1 % kTableSize - q2 % kTableSize;
+
     // Far from q1, q2 was a candidate of the first position already.
-    return (dc >= 5 || dc <= -5 || dr >= 5 || dr <= -5) && rs.quietFirst[q2] == 1;
+    return SearchPosition::Apart(q1, q2) >= 5 && rs.quietFirst[q2] == 1;
 }
 
 // The crossings of the window that may be candidates at this level, in

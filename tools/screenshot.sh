@@ -10,21 +10,9 @@ set -e
 cd "$(dirname "$0")/.."
 out=${1:-docs/screenshot.png}
 build=${BUILD_DIR:-build}
-sh tools/setup.sh
 
 # The virtual X server is needed only here, not by the game or its tests.
-missing=""
-for p in xvfb xauth; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  echo "Installing:$missing"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y --no-install-recommends $missing || {
-    apt-get update
-    apt-get install -y --no-install-recommends $missing
-  }
-fi
+sh tools/setup.sh xvfb xauth
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target krannovelt_screenshot_driver -j"$(nproc)"

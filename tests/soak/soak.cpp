@@ -32,6 +32,7 @@
 #include "history/saved_game.h"
 #include "support/checked_play.h"
 #include "support/checking_host.h"
+#include "support/seeded_random.h"
 #include "view/field.h"
 
 #include <unistd.h>
@@ -42,24 +43,6 @@ using namespace kn;
 using checks::CheckedPlay;
 using checks::CheckingHost;
 using Clock = std::chrono::steady_clock;
-
-// A small generator with the same sequence on every platform.
-class Rng {
-public:
-    explicit Rng(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t Next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
-    int Between(int lo, int hi) { return lo + Below(hi - lo + 1); }
-    bool Percent(int p) { return Below(100) < p; }
-
-private:
-    std::uint64_t state_;
-};
 
 enum class Mode { Computer, TwoHumans, Editing };
 
@@ -349,7 +332,7 @@ private:
 
     std::uint64_t seed_;
     int index_;
-    Rng rng_;
+    testing::SeededRandom rng_;
     std::filesystem::path folder_;
     double slowReply_;
     std::string gameBefore_;

@@ -11,24 +11,11 @@
 
 #include "core/game_state.h"
 #include "core/platform.h"
+#include "support/seeded_random.h"
 
 namespace kn::games {
 
-// splitmix64: a small generator with the same numbers on every platform.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t Next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
-
-private:
-    std::uint64_t state_;
-};
+using Random = testing::SeededRandom;
 
 struct GameSetup {
     int size = 15;          // field columns and rows

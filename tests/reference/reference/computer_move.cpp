@@ -2,27 +2,14 @@
 
 #include <memory>
 
+#include "core/texts.h"
+#include "core/turn_cycle.h"
 #include "reference/reply_choice.h"
 #include "reference/reply_state.h"
-#include "core/texts.h"
-#include "reference/capture.h"
-#include "reference/chains.h"
-#include "view/field.h"
 
 namespace kn::reference {
 
 namespace {
-
-// The game's PlaceDot with the reference's own capture engine.
-void PlaceDot(GameState& s, Canvas& canvas, int p, int c, int r) {
-    s.LastPlayer = static_cast<std::uint8_t>(p);
-    canvas.SetPenWidth(1);
-    DrawDot(s, canvas, p, c, r);
-    s.Board[c][r] = static_cast<std::uint8_t>(p);
-    s.MoveLogX[s.HistoryCount][p] = static_cast<std::uint8_t>(c);
-    s.MoveLogY[s.HistoryCount][p] = static_cast<std::uint8_t>(r);
-    if (JoinDot(s, c, r, p)) CaptureAround(s, canvas, c, r, p, true);
-}
 
 constexpr MenuItem kTopMenus[] = {MenuItem::Failes, MenuItem::Servis, MenuItem::Hody, MenuItem::Pole,
                                   MenuItem::Vopros};

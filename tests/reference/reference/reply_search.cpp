@@ -12,15 +12,6 @@ bool Marked(const ReplyState& rs, int c, int r, std::int16_t mark) {
 
 }  // namespace
 
-int ProgressPosition(int done, int total) {
-    if (total <= 0) return 100;  // never the case while the look-ahead runs
-    const int whole = 100 * done / total;
-    const int twiceRest = 2 * (100 * done % total);
-    int position = whole;
-    if (twiceRest > total || (twiceRest == total && whole % 2 == 1)) ++position;
-    return position > 100 ? 100 : position;
-}
-
 int SearchReply(GameState& s, ReplyState& rs, int level, int side) {
     const int other = side == 1 ? 2 : 1;
     const bool firstPly = level == s.SkillLevel;

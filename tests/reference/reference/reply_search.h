@@ -6,8 +6,9 @@
 // reply.
 #pragma once
 
-#include "reference/reply_state.h"
+#include "computer/reply_search.h"
 #include "core/game_state.h"
+#include "reference/reply_state.h"
 
 namespace kn::reference {
 
@@ -18,8 +19,7 @@ namespace kn::reference {
 // ReplyPeak at the human's best answer and moves the progress bar.
 int SearchReply(GameState& s, ReplyState& rs, int level, int side);
 
-// The progress bar's position for done of total steps: 100 * done / total
-// rounded to the nearest integer, halves to even, and no more than 100.
-int ProgressPosition(int done, int total);
+// The progress bar's position: the game's own.
+using kn::ProgressPosition;
 
 }  // namespace kn::reference
