@@ -17,7 +17,8 @@
 // (for a profiler; the figures are then per reply). --cache DIR keeps the
 // collected positions in DIR and reads them from there next time: playing
 // the seeded 63 x 63 games takes minutes. --replies prints every fast
-// reply's crossing, to compare two builds. --game loads a saved game as
+// reply's crossing, time and trial dots, to compare two builds; --pick K
+// times only the K-th position of each set. --game loads a saved game as
 // the window's «Загрузить» does and times the reply to one press.
 #include <algorithm>
 #include <chrono>
@@ -209,6 +210,7 @@ int main(int argc, char** argv) {
     std::vector<int> levels = {2, 3};
     std::string onlyPhase;
     int repeat = 1;
+    int pick = -1;  // only this position of each set
     std::string cacheDir;
     bool printReplies = false;
     std::string gameFile;
@@ -241,12 +243,14 @@ int main(int argc, char** argv) {
             printReplies = true;
         } else if (!std::strcmp(argv[i], "--cache") && i + 1 < argc) {
             cacheDir = argv[++i];
+        } else if (!std::strcmp(argv[i], "--pick") && i + 1 < argc) {
+            pick = std::atoi(argv[++i]);
         } else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) {
             repeat = std::max(1, std::atoi(argv[++i]));
         } else {
             std::fprintf(stderr,
                          "usage: krannovelt-bench [--cap SECONDS] [--no-reference] [--sizes 15,30,63] [--positions N]\n"
-                         "                        [--phase early|middle|crowded] [--levels 2,3] [--repeat K] [--cache DIR] [--replies]\n"
+                         "                        [--phase early|middle|crowded] [--levels 2,3] [--repeat K] [--cache DIR] [--replies] [--pick K]\n"
                          "       krannovelt-bench --game FILE.knv --press C,R [--level 2|3] [--fast] [--repeat K]\n");
             return 2;
         }
@@ -268,18 +272,20 @@ int main(int argc, char** argv) {
                 for (const bool bistr : {false, true}) {
                     std::vector<Sample> samples;
                     bool refCapped = !reference;
-                    for (const auto& pos : positions[p]) {
-                        GameState s = *pos;
+                    for (size_t k = 0; k < positions[p].size(); ++k) {
+                        if (pick >= 0 && static_cast<size_t>(pick) != k) continue;
+                        GameState s = *positions[p][k];
                         s.SkillLevel = static_cast<std::uint8_t>(level);
                         Sample sm;
                         auto t0 = Clock::now();
                         ReplyPick fast = PickReply(s, bistr, nullptr);
-                        for (int k = 1; k < repeat; ++k) fast = PickReply(s, bistr, nullptr);
+                        for (int again = 1; again < repeat; ++again) fast = PickReply(s, bistr, nullptr);
                         sm.fastMs = Ms(Clock::now() - t0) / repeat;
                         sm.fastDots = fast.trialDots;
                         if (printReplies)
-                            std::printf("reply %dx%d %s level %d%s #%zu: %d,%d\n", size, size, phases[p].name, level,
-                                        bistr ? "+B" : "", samples.size(), fast.col, fast.row);
+                            std::printf("reply %dx%d %s level %d%s #%zu: %d,%d (%.2f ms, %lld trials)\n", size, size,
+                                        phases[p].name, level, bistr ? "+B" : "", k, fast.col, fast.row,
+                                        sm.fastMs, static_cast<long long>(fast.trialDots));
                         if (!refCapped) {
                             CappedHost host(cap);
                             auto thinking = std::make_unique<GameState>(s);

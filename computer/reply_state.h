@@ -191,6 +191,11 @@ struct ReplyState {
     std::uint8_t nearCount[SearchPosition::kCells];
     NearCell nearCells[SearchPosition::kCells * 24];
     int farFrom = -1;
+    // The second dots of a depth-3 search that may still have something
+    // below them under a quiet first dot far from them (threats.cpp,
+    // RunSecondsBelowQuiet), in scan order.
+    std::uint16_t liveSeconds[SearchPosition::kCells];
+    int liveSecondCount = 0;
     // The line's first dot in a depth-3 search: how many chains it merged,
     // and whether (and where) its trial capture changed the board.
     int first = -1;
@@ -206,9 +211,12 @@ struct ReplyState {
     bool firstChanged = false;
     SearchPosition::Box firstChangedBox{};
     // Whether the level-2 dot's block is judged as it was in the first
-    // position (nearCells): the first dot is far and changed nothing there.
+    // position (nearCells) away from the first dot's block: the first dot
+    // stands outside the level-2 dot's block and changed nothing there.
     bool nearValid = false;
-    // The last-level dots whose capture nearCells gives, for this line.
+    // The last-level dots whose capture nearCells gives, for this line,
+    // and those nearCells lists at all (nearListed == nearKnownStamp).
+    std::uint32_t nearListed[SearchPosition::kCells]{};
     std::uint32_t nearKnown[SearchPosition::kCells]{};
     std::uint32_t nearKnownStamp = 0;
     std::int16_t nearTaken[SearchPosition::kCells];

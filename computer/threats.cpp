@@ -170,17 +170,24 @@ template <typename Offer>
 void CellsAfterDot(ReplyState& rs, Offer&& offer) {
     const int q = rs.line[rs.lineDepth - 1];
     if (rs.nearValid) {
-        // Only the dots that passed the closing test with q alone can pass
-        // now; where their searches saw nothing of the first dot, they
-        // capture what they did then.
+        // Outside the first dot's block, only the dots that passed the
+        // closing test with q alone can pass now; where their searches saw
+        // nothing of the first dot, they capture what they did then. The
+        // dots of the first dot's block are tried afresh.
         for (std::uint32_t k = rs.nearStart[q]; k < rs.nearStart[q] + rs.nearCount[q]; ++k) {
             const ReplyState::NearCell& n = rs.nearCells[k];
+            if (SearchPosition::Apart(n.cell, rs.first) <= 2) continue;
+            rs.nearListed[n.cell] = rs.nearKnownStamp;
             if (FirstAvoids(rs, n.looked)) {
                 rs.nearKnown[n.cell] = rs.nearKnownStamp;
                 rs.nearTaken[n.cell] = n.taken;
             }
             offer(n.cell);
         }
+        if (SearchPosition::Apart(q, rs.first) <= 4)
+            NearCells(rs.pos, q, [&](int x) {
+                if (SearchPosition::Apart(x, rs.first) <= 2) offer(x);
+            });
     } else {
         NearCells(rs.pos, q, offer);
     }
@@ -218,6 +225,12 @@ int LastLevel(GameState& s, ReplyState& rs, int side) {
         if (rs.nearKnown[i] == rs.nearKnownStamp) {
             ++rs.TrialDots;
             total = rs.nearTaken[i];
+        } else if (rs.nearValid && rs.nearListed[i] != rs.nearKnownStamp && InBlockOfLastDot(rs, i) &&
+                   SearchPosition::Apart(i, rs.first) > 2) {
+            // The block's closing tests are those with q alone, and this
+            // dot did not pass then.
+            ++rs.TrialDots;
+            total = 0;
         } else if (CaptureAsBefore(rs, i)) {
             // In q's block the closing test is q's to change.
             ++rs.TrialDots;
@@ -235,6 +248,7 @@ int LastLevel(GameState& s, ReplyState& rs, int side) {
     };
     if (++rs.nearKnownStamp == 0) {
         std::memset(rs.nearKnown, 0, sizeof rs.nearKnown);
+        std::memset(rs.nearListed, 0, sizeof rs.nearListed);
         rs.nearKnownStamp = 1;
     }
     EachOnce(rs, [&](auto&& offer) { CellsAfterDot(rs, offer); }, tryDot);
@@ -522,13 +536,16 @@ bool QuietAsFirst(const ReplyState& rs, int q2) {
     return !(rs.firstChanged && ring.Meets(rs.firstChangedBox));
 }
 
-// Whether the block of the level-2 dot q2 is as it was with q2 alone: the
-// first dot q1 stands five crossings away or more, merged no chains near
-// q2 (so every closing test in the block is the same), and neither it nor its
-// capture lies where q2's own trial capture looked.
-bool NearAsBefore(const ReplyState& rs, int q2) {
+// Whether the block of the level-2 dot q2 is as it was with q2 alone, away
+// from the first dot q1: q1 stands `apart` crossings away or more (at
+// least three, outside q2's block, so q2 joins and closes as it did),
+// merged no chains near q2 (so every closing test in q2's block but those
+// q1 stands in the block of is the same), and neither q1 nor its capture
+// lies where q2's own trial capture looked. With `apart` five, no dot of
+// q2's block has q1 in its own.
+bool NearAsBefore(const ReplyState& rs, int q2, int apart) {
     if (rs.first < 0 || !FirstMergedNoneNear(rs, q2)) return false;
-    if (SearchPosition::Apart(rs.first, q2) < 5) return false;
+    if (SearchPosition::Apart(rs.first, q2) < apart) return false;
     return FirstAvoids(rs, rs.ownLooked[q2]);
 }
 
@@ -537,7 +554,7 @@ bool NearAsBefore(const ReplyState& rs, int q2) {
 // is as it was with q2 alone, every dot of it that captured then is marked
 // now and none looked where the first dot changed anything, nothing can.
 bool NearSettled(const ReplyState& rs, int q2) {
-    if (!NearAsBefore(rs, q2)) return false;
+    if (!NearAsBefore(rs, q2, 5)) return false;
     for (std::uint32_t k = rs.nearStart[q2]; k < rs.nearStart[q2] + rs.nearCount[q2]; ++k) {
         const ReplyState::NearCell& n = rs.nearCells[k];
         if (!FirstAvoids(rs, n.looked)) return false;
@@ -624,7 +641,7 @@ bool TryUpperDot(GameState& s, ReplyState& rs, int level, int top, int side, int
         rs.first = i;
         rs.firstChanged = p.BoardChangedSince(mark, i, rs.firstChangedBox);
     }
-    if (level == 2) rs.nearValid = top == 3 && NearAsBefore(rs, i);
+    if (level == 2) rs.nearValid = top == 3 && NearAsBefore(rs, i, 3);
     p.MarkCandidatesAround(i);
     rs.line[rs.lineDepth++] = i;
     rs.leafMode = quiet;
@@ -655,39 +672,82 @@ void Count(ReplyState& rs, int level, int top, int side, int c, int r, int total
     }
 }
 
+// Tries the dot of a level at i, as the level's scan does.
+void TryDotAt(GameState& s, ReplyState& rs, int level, int top, int side, int i, int& best) {
+    const SearchPosition& p = rs.pos;
+    const int c = i / kTableSize, r = i % kTableSize;
+    if (p.Candidate(i) != 1) return;
+    int total;
+    if (level == 1) {
+        // The last dot of a sequence is looked for only where no threat
+        // of either side is known yet.
+        if (rs.SearchTable[c][r][1] != 0 || rs.SearchTable[c][r][2] != 0) return;
+        total = LastDot(s, rs, i, side);
+    } else {
+        const std::uint32_t leafBegin = rs.recording != nullptr ? rs.recording->leafCount : 0;
+        int own = 0, sub = 0;
+        if (!TryUpperDot(s, rs, level, top, side, i, own, sub)) return;
+        if (rs.recording != nullptr) {
+            // A helper's second dot: the replay marks it.
+            ThreatRecording& rec = *rs.recording;
+            if (rec.secondCount == ThreatRecording::kSeconds) {
+                rec.full = true;
+                return;
+            }
+            rec.second[rec.secondCount++] = {static_cast<std::uint16_t>(i), static_cast<std::int16_t>(own), leafBegin,
+                                             rec.leafCount};
+            return;
+        }
+        total = own + sub;
+    }
+    Count(rs, level, top, side, c, r, total, best);
+}
+
 // Tries the dots order[from..to) of a level in turn.
 void RunDots(GameState& s, ReplyState& rs, int level, int top, int side, const std::uint16_t* order, int from, int to,
              int& best) {
+    for (int k = from; k < to; ++k) TryDotAt(s, rs, level, top, side, order[k], best);
+}
+
+// The second dots of a depth-3 search below a quiet first dot q1, with no
+// dot that captured before q1 left unmarked. A second dot q2 five
+// crossings away or more that was quiet in the first position then has
+// nothing below it as soon as no dot of its block that captured with q2
+// alone is unmarked (TryUpperDot: FarAndQuiet, PairLeft), and marks only
+// grow: such a q2 stays out for the rest of the search. The search keeps
+// the second dots not yet known to be out (liveSeconds, in scan order)
+// and tries, in scan order, those far from q1 and every crossing within
+// four crossings of it: the same dots in the same order as the whole
+// scan, less the ones that would have been passed over.
+void RunSecondsBelowQuiet(GameState& s, ReplyState& rs, int side, int& best) {
     const SearchPosition& p = rs.pos;
-    for (int k = from; k < to; ++k) {
-        const int i = order[k];
-        const int c = i / kTableSize, r = i % kTableSize;
-        if (p.Candidate(i) != 1) continue;
-        int total;
-        if (level == 1) {
-            // The last dot of a sequence is looked for only where no threat
-            // of either side is known yet.
-            if (rs.SearchTable[c][r][1] != 0 || rs.SearchTable[c][r][2] != 0) continue;
-            total = LastDot(s, rs, i, side);
-        } else {
-            const std::uint32_t leafBegin = rs.recording != nullptr ? rs.recording->leafCount : 0;
-            int own = 0, sub = 0;
-            if (!TryUpperDot(s, rs, level, top, side, i, own, sub)) continue;
-            if (rs.recording != nullptr) {
-                // A helper's second dot: the replay marks it.
-                ThreatRecording& rec = *rs.recording;
-                if (rec.secondCount == ThreatRecording::kSeconds) {
-                    rec.full = true;
-                    continue;
-                }
-                rec.second[rec.secondCount++] = {static_cast<std::uint16_t>(i), static_cast<std::int16_t>(own), leafBegin,
-                                                 rec.leafCount};
-                continue;
+    const int q1 = rs.farFrom;
+    const int qc = q1 / kTableSize, qr = q1 % kTableSize;
+    const int cFrom = std::max(p.Left(), qc - 4), cTo = std::min(p.Right(), qc + 4);
+    const int rFrom = std::max(p.Top(), qr - 4), rTo = std::min(p.Bottom(), qr + 4);
+    int nc = cFrom, nr = rFrom;  // the next crossing near q1
+    const auto nearBefore = [&](int limit) {
+        while (nc <= cTo && SearchPosition::At(nc, nr) < limit) {
+            const int i = SearchPosition::At(nc, nr);
+            if (++nr > rTo) {
+                nr = rFrom;
+                ++nc;
             }
-            total = own + sub;
+            TryDotAt(s, rs, 2, 3, side, i, best);
         }
-        Count(rs, level, top, side, c, r, total, best);
+    };
+    int kept = 0;
+    for (int k = 0; k < rs.liveSecondCount; ++k) {
+        const int i = rs.liveSeconds[k];
+        if (SearchPosition::Apart(i, q1) >= 5) {
+            nearBefore(i);
+            if (rs.quietFirst[i] == 1 && !PairLeft(rs, i)) continue;
+            TryDotAt(s, rs, 2, 3, side, i, best);
+        }
+        rs.liveSeconds[kept++] = static_cast<std::uint16_t>(i);
     }
+    rs.liveSecondCount = kept;
+    nearBefore(SearchPosition::kCells);
 }
 
 bool FirstLevelWithHelper(GameState& s, ReplyState& rs, int side, const std::uint16_t* order, int count, int& best);
@@ -711,6 +771,10 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
             std::memset(rs.latentSeen, 0, sizeof rs.latentSeen);
             rs.latentStamp = 1;
         }
+    }
+    if (level == 2 && top == 3 && rs.farFrom >= 0 && !CapturingLeft(rs)) {
+        RunSecondsBelowQuiet(s, rs, side, best);
+        return best;
     }
     std::uint16_t order[SearchPosition::kCells];
     const int count = CandidatesInOrder(rs, level, order);
@@ -807,6 +871,8 @@ int SearchThreats(GameState& s, ReplyState& rs, int level, int top, int side) {
     rs.first = -1;
     rs.nearValid = false;
     if (level == 3 && top == 3) {
+        std::copy(rs.firstCandidates, rs.firstCandidates + rs.firstCandidateCount, rs.liveSeconds);
+        rs.liveSecondCount = rs.firstCandidateCount;
         SurveyPairs(s, rs, side);
         SurveyFirstPosition(s, rs, side);
     } else {
