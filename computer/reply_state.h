@@ -176,12 +176,14 @@ struct ReplyState {
     std::uint32_t surveyStamp = 0;
     // A depth-3 threat search's look at its first position: how quiet each
     // candidate's dot is there (SearchPosition::RegionQuiet), where its own
-    // trial capture searched (ownLooked), and which dots of its 5 x 5 block
+    // trial capture searched (ownLooked) and what it found, and which dots of its 5 x 5 block
     // pass the closing test once it stands, with what they capture and
     // where their searches looked (nearCells[nearStart[i]] on, nearCount[i]
     // of them). farFrom is the quiet first dot of the line, or -1.
     std::int8_t quietFirst[SearchPosition::kCells];
     SearchPosition::Box ownLooked[SearchPosition::kCells];
+    bool ownCloses[SearchPosition::kCells];   // its closing test passed
+    bool ownChanged[SearchPosition::kCells];  // its trial capture changed the board
     struct NearCell {
         std::uint16_t cell;
         std::int16_t taken;

@@ -317,6 +317,11 @@ bool SearchPosition::JoinDot(int i, int side) {
     int touched[8];
     int count = 0;
     const bool closes = ClosingTest(i, side, touched, count);
+    Join(i, side, touched, count);
+    return closes;
+}
+
+void SearchPosition::Join(int i, int side, const int* touched, int count) {
     std::uint16_t* parent = parent_[side];
     std::uint8_t* rank = rank_[side];
     Log(kParent, i, parent[i], side);
@@ -343,7 +348,6 @@ bool SearchPosition::JoinDot(int i, int side) {
         }
         root = high;
     }
-    return closes;
 }
 
 int SearchPosition::CaptureAround(int i, int side) {

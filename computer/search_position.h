@@ -87,6 +87,9 @@ public:
     // JoinDot for the dot of side at i (its board cell already holds side):
     // joins it to the chains it touches and returns whether it may close.
     bool JoinDot(int i, int side);
+    // JoinDot's joining alone, for a dot whose closing test is known: the
+    // chains it touches, as TouchedRoots gives them.
+    void Join(int i, int side, const int* touched, int count);
     // The four trial captures around the dot of side at i (up, right, down,
     // left, each on the field), applied; returns the dots they capture.
     int CaptureAround(int i, int side);

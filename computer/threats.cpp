@@ -485,8 +485,11 @@ void SurveyPairs(GameState& s, ReplyState& rs, int side) {
             const int mark = p.Mark();
             p.SetBoard(q, static_cast<std::uint8_t>(side));
             p.StartTracking(q);
-            p.CountTrialCapture(q, side);
+            rs.ownCloses[q] = p.JoinDot(q, side);
+            if (rs.ownCloses[q]) p.CaptureAround(q, side);
             rs.ownLooked[q] = p.StopTracking();
+            SearchPosition::Box changed;
+            rs.ownChanged[q] = p.BoardChangedSince(mark, q, changed);
             p.MarkCandidatesAround(q);
             NearCells(p, q, [&](int x) {
                 if (x == q || p.Candidate(x) != 1) return;
@@ -633,15 +636,22 @@ bool TryUpperDot(GameState& s, ReplyState& rs, int level, int top, int side, int
     if (firstOfThree) rs.firstMerged = p.TouchedRoots(i, side, rs.firstRoots);
     const bool chainStable = level == 2 && quiet == 0 && rs.mergedCount <= 1;
     ++rs.TrialDots;
+    if (level == 2) rs.nearValid = top == 3 && NearAsBefore(rs, i, 3);
     const int mark = p.Mark();
     p.SetBoard(i, static_cast<std::uint8_t>(side));
-    own = p.CountTrialCapture(i, side);
+    if (level == 2 && rs.nearValid) {
+        // It joins, closes and captures as it did alone in the first
+        // position; a capture that changed nothing then changes nothing now.
+        p.Join(i, side, rs.mergedRoots, rs.mergedCount);
+        own = rs.ownCloses[i] && rs.ownChanged[i] ? p.CaptureAround(i, side) : 0;
+    } else {
+        own = p.CountTrialCapture(i, side);
+    }
     if (level == 2) rs.qChanged = p.BoardChangedSince(mark, i, rs.qChangedBox);
     if (firstOfThree) {
         rs.first = i;
         rs.firstChanged = p.BoardChangedSince(mark, i, rs.firstChangedBox);
     }
-    if (level == 2) rs.nearValid = top == 3 && NearAsBefore(rs, i, 3);
     p.MarkCandidatesAround(i);
     rs.line[rs.lineDepth++] = i;
     rs.leafMode = quiet;
