@@ -96,7 +96,7 @@ void ForEachEligible(const ReplyState& rs, bool firstPly, Visit&& visit) {
     const SearchPosition& p = rs.pos;
     const auto offer = [&](int cell) {
         if (p.Board(cell) != CellEmpty) return true;
-        return visit(cell / kTableSize, cell % kTableSize);
+        return visit(SearchPosition::Col(cell), SearchPosition::Row(cell));
     };
     if (firstPly) {
         for (int k = 0; k < rs.markedCount; ++k)
@@ -232,7 +232,7 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
     for (int k = 0; k < count; ++k) {
         if (s.ComputerBusy == 0) break;
         const int i = cells[k];
-        const int c = i / kTableSize, r = i % kTableSize;
+        const int c = SearchPosition::Col(i), r = SearchPosition::Row(i);
         ++rs.TrialDots;
         const int mark = p.Mark();
         const int own = PlaceInLine(rs, i, side);
@@ -258,7 +258,7 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
 // answer searched up to the bound that the best value so far allows.
 int AnswerTo(GameState& s, ReplyState& rs, int level, int side, int i, int best, int& own) {
     SearchPosition& p = rs.pos;
-    const int c = i / kTableSize, r = i % kTableSize;
+    const int c = SearchPosition::Col(i), r = SearchPosition::Row(i);
     ++rs.TrialDots;
     const int mark = p.Mark();
     own = PlaceInLine(rs, i, side);
@@ -281,8 +281,8 @@ void TakeAnswer(GameState& s, ReplyState& rs, int i, int own, int answer, int& b
     const int value = own - answer;
     if (value >= best) {
         best = value;
-        s.ReplyCol = static_cast<std::uint8_t>(i / kTableSize);
-        s.ReplyRow = static_cast<std::uint8_t>(i % kTableSize);
+        s.ReplyCol = static_cast<std::uint8_t>(SearchPosition::Col(i));
+        s.ReplyRow = static_cast<std::uint8_t>(SearchPosition::Row(i));
     }
     ++rs.ProgressDone;
     if (rs.host != nullptr) rs.host->SetProgress(ProgressPosition(rs.ProgressDone, rs.ProgressTotal));

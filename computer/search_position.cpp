@@ -27,10 +27,21 @@ constexpr bool PairsApart(int mask) {
     return false;
 }
 
+// Which sets of ring positions hold such a pair, and every ordered pair
+// (j, k) of ring positions two apart.
 struct PairTable {
     bool apart[256];
-    constexpr PairTable() : apart() {
+    int pair[56][2];
+    int count = 0;
+    constexpr PairTable() : apart(), pair() {
         for (int m = 0; m < 256; ++m) apart[m] = PairsApart(m);
+        for (int k = 0; k < 8; ++k)
+            for (int j = 0; j < 8; ++j)
+                if (j != k && PairsApart(1 << j | 1 << k)) {
+                    pair[count][0] = j;
+                    pair[count][1] = k;
+                    ++count;
+                }
     }
 };
 constexpr PairTable kPairs;
@@ -116,7 +127,7 @@ bool SearchPosition::BoardChangedSince(int mark, int except, Box& box) const {
     for (int k = mark; k < logSize_; ++k) {
         const Entry& e = log_[k];
         if (e.kind != kBoard || e.index == except) continue;
-        const auto c = static_cast<std::uint8_t>(e.index / kTableSize), r = static_cast<std::uint8_t>(e.index % kTableSize);
+        const auto c = static_cast<std::uint8_t>(Col(e.index)), r = static_cast<std::uint8_t>(Row(e.index));
         if (!any) {
             box = {c, r, c, r};
             any = true;
@@ -145,49 +156,48 @@ void SearchPosition::MarkCandidatesAround(int i) {
 }
 
 bool SearchPosition::ClosingTest(int i, int side, int* touched, int& touchedCount) const {
-    const int col = i / kTableSize, row = i % kTableSize;
     touchedCount = 0;
     // Chains of D's ring neighbours inside the window; D's own entry is
     // written only after the test, so D holds no chain.
     int ring[8];
-    int chained = 0;
+    int chained = 0, mask = 0, outside = 0;
     for (int k = 0; k < 8; ++k) {
-        const int c = col + kRingCol[k], r = row + kRingRow[k];
-        const bool inWindow = c >= left_ && c <= right_ && r >= top_ && r <= bottom_;
-        ring[k] = inWindow ? ChainOf(i + kRingStep[k], side) : 0;
+        const int n = i + kRingStep[k];
+        if (!inWindow_[n]) {
+            ring[k] = 0;
+            outside |= 1 << k;
+            continue;
+        }
+        ring[k] = ChainOf(n, side);
         if (ring[k] == 0) continue;
         ++chained;
+        mask |= 1 << k;
         bool met = false;
         for (int t = 0; t < touchedCount; ++t) met = met || touched[t] == ring[k];
         if (!met) touched[touchedCount++] = ring[k];
     }
     // A closing pair is two neighbours of one chain that lie two apart.
-    if (chained < 2 || touchedCount == chained) return false;
+    if (chained < 2 || touchedCount == chained || !kPairs.apart[mask]) return false;
 
-    // The rest of the 5 x 5 block is looked up only for such a pair.
+    // The rest of the 5 x 5 block is looked up only for such a pair. Ring
+    // cells outside the window are no neighbours, but the test still reads
+    // their chain entries where it looks at common neighbours.
+    constexpr int kUnknown = -1;
     int g[5][5];
-    bool known[5][5] = {};
-    for (int k = 0; k < 8; ++k) {
-        g[kRingCol[k] + 2][kRingRow[k] + 2] = ring[k];
-        known[kRingCol[k] + 2][kRingRow[k] + 2] = true;
-    }
+    for (auto& column : g)
+        for (int& v : column) v = kUnknown;
+    for (int k = 0; k < 8; ++k)
+        if (!(outside >> k & 1)) g[kRingCol[k] + 2][kRingRow[k] + 2] = ring[k];
     g[2][2] = 0;
-    known[2][2] = true;
+    const int col = Col(i), row = Row(i);
     const auto holds = [&](int dc, int dr, int chain) {
         int& v = g[dc + 2][dr + 2];
-        if (!known[dc + 2][dr + 2]) {
-            known[dc + 2][dr + 2] = true;
+        if (v == kUnknown) {
             const int c = col + dc, r = row + dr;
             v = c >= 0 && c < kTableSize && r >= 0 && r < kTableSize ? ChainOf(At(c, r), side) : 0;
         }
         return v == chain;
     };
-    // Ring cells outside the window are no neighbours, but the test still
-    // reads their chain entries where it looks at common neighbours.
-    for (int k = 0; k < 8; ++k) {
-        const int c = col + kRingCol[k], r = row + kRingRow[k];
-        if (!(c >= left_ && c <= right_ && r >= top_ && r <= bottom_)) known[kRingCol[k] + 2][kRingRow[k] + 2] = false;
-    }
 
     // Whether D, touching X and N of chain g, may close a ring (offsets
     // from D; every midpoint is exact, the pairs lie two apart).
@@ -218,13 +228,11 @@ bool SearchPosition::ClosingTest(int i, int side, int* touched, int& touchedCoun
     };
 
     // JoinDot marks the pairs it finds; the answer is whether there is one.
-    for (int k = 0; k < 8; ++k) {
+    for (int p = 0; p < kPairs.count; ++p) {
+        const int j = kPairs.pair[p][0], k = kPairs.pair[p][1];
         const int chain = ring[k];
-        if (chain == 0) continue;
-        for (int j = 0; j < 8; ++j) {
-            if (j == k || ring[j] != chain) continue;
-            if (closesAround(kRingCol[j], kRingRow[j], kRingCol[k], kRingRow[k], chain)) return true;
-        }
+        if (chain == 0 || ring[j] != chain) continue;
+        if (closesAround(kRingCol[j], kRingRow[j], kRingCol[k], kRingRow[k], chain)) return true;
     }
     return false;
 }
@@ -351,7 +359,7 @@ void SearchPosition::Join(int i, int side, const int* touched, int count) {
 }
 
 int SearchPosition::CaptureAround(int i, int side) {
-    const int col = i / kTableSize, row = i % kTableSize;
+    const int col = Col(i), row = Row(i);
     // Free cells of the dot's ring that follow each other around it touch,
     // so two orthogonal neighbours on one such arc lie in one region: once
     // that region has proved open, the later neighbour's search would find

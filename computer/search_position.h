@@ -17,15 +17,32 @@
 
 namespace kn {
 
+// The column and row of every cell of the search position.
+struct CellCoords {
+    static constexpr int kCells = kTableSize * kTableSize;
+    std::uint8_t col[kCells], row[kCells];
+    constexpr CellCoords() : col(), row() {
+        for (int i = 0; i < kCells; ++i) {
+            col[i] = static_cast<std::uint8_t>(i / kTableSize);
+            row[i] = static_cast<std::uint8_t>(i % kTableSize);
+        }
+    }
+};
+inline constexpr CellCoords kCellCoords{};
+
 class SearchPosition {
 public:
     static constexpr int kCells = kTableSize * kTableSize;
     // Crossing (c, r) is cell c * kTableSize + r: scan order is index order.
     static constexpr int At(int c, int r) { return c * kTableSize + r; }
+    // A cell's column and row, looked up: the searches ask for them far
+    // more often than a division is worth.
+    static int Col(int i) { return kCellCoords.col[i]; }
+    static int Row(int i) { return kCellCoords.row[i]; }
     // How many crossings apart cells a and b stand, the larger of the
     // column and row distances: 1 for ring neighbours, 2 within a 5 x 5 block.
-    static constexpr int Apart(int a, int b) {
-        const int dc = a / kTableSize - b / kTableSize, dr = a % kTableSize - b % kTableSize;
+    static int Apart(int a, int b) {
+        const int dc = Col(a) - Col(b), dr = Row(a) - Row(b);
         const int ac = dc < 0 ? -dc : dc, ar = dr < 0 ? -dr : dr;
         return ac > ar ? ac : ar;
     }
@@ -109,8 +126,8 @@ public:
     bool BoardChangedSince(int mark, int except, Box& box) const;
     void StartTracking(int i) {
         tracking_ = true;
-        box_ = {static_cast<std::uint8_t>(i / kTableSize - 1), static_cast<std::uint8_t>(i % kTableSize - 1),
-                static_cast<std::uint8_t>(i / kTableSize + 1), static_cast<std::uint8_t>(i % kTableSize + 1)};
+        box_ = {static_cast<std::uint8_t>(Col(i) - 1), static_cast<std::uint8_t>(Row(i) - 1),
+                static_cast<std::uint8_t>(Col(i) + 1), static_cast<std::uint8_t>(Row(i) + 1)};
     }
     Box StopTracking() {
         tracking_ = false;
@@ -171,7 +188,7 @@ private:
     }
     void Track(int n) {
         if (trackList_ != nullptr) ListCell(n);
-        const int c = n / kTableSize, r = n % kTableSize;
+        const int c = Col(n), r = Row(n);
         if (c < box_.left) box_.left = static_cast<std::uint8_t>(c);
         if (c > box_.right) box_.right = static_cast<std::uint8_t>(c);
         if (r < box_.top) box_.top = static_cast<std::uint8_t>(r);

@@ -73,7 +73,7 @@ void EachOnce(ReplyState& rs, List&& list, Try&& tryDot) {
         if (rs.leafSeen[i] == rs.leafStamp) return;
         rs.leafSeen[i] = rs.leafStamp;
         if (!p.InWindow(i) || p.Candidate(i) != 1) return;
-        const int c = i / kTableSize, r = i % kTableSize;
+        const int c = SearchPosition::Col(i), r = SearchPosition::Row(i);
         if (rs.SearchTable[c][r][1] != 0 || rs.SearchTable[c][r][2] != 0) return;
         tryDot(i, c, r);
     };
@@ -93,7 +93,7 @@ void MayCloseCells(const ReplyState& rs, Offer&& offer) {
 // The 5 x 5 block around q inside the window.
 template <typename Offer>
 void NearCells(const SearchPosition& p, int q, Offer&& offer) {
-    const int qc = q / kTableSize, qr = q % kTableSize;
+    const int qc = SearchPosition::Col(q), qr = SearchPosition::Row(q);
     for (int c = qc - 2; c <= qc + 2; ++c)
         for (int r = qr - 2; r <= qr + 2; ++r)
             if (c >= p.Left() && c <= p.Right() && r >= p.Top() && r <= p.Bottom()) offer(SearchPosition::At(c, r));
@@ -102,7 +102,7 @@ void NearCells(const SearchPosition& p, int q, Offer&& offer) {
 // Whether the first dot of the line, and what its trial capture changed,
 // lie outside a box of the first position's searches.
 bool FirstAvoids(const ReplyState& rs, const SearchPosition::Box& box) {
-    if (box.Contains(rs.first / kTableSize, rs.first % kTableSize)) return false;
+    if (box.Contains(SearchPosition::Col(rs.first), SearchPosition::Row(rs.first))) return false;
     return !(rs.firstChanged && box.Meets(rs.firstChangedBox));
 }
 
@@ -151,7 +151,7 @@ bool CaptureAsBefore(const ReplyState& rs, int x) {
     if (rs.surveyed[x] != rs.surveyStamp) return false;
     const int q = rs.line[rs.lineDepth - 1];
     const SearchPosition::Box& looked = rs.lookedBefore[x];
-    return !looked.Contains(q / kTableSize, q % kTableSize) && !(rs.qChanged && looked.Meets(rs.qChangedBox));
+    return !looked.Contains(SearchPosition::Col(q), SearchPosition::Row(q)) && !(rs.qChanged && looked.Meets(rs.qChangedBox));
 }
 
 
@@ -415,7 +415,7 @@ void SurveyFirstPosition(GameState& s, ReplyState& rs, int side) {
 // before q.
 bool MayCaptureNear(GameState& s, ReplyState& rs, int q, int side) {
     SearchPosition& p = rs.pos;
-    const int qc = q / kTableSize, qr = q % kTableSize;
+    const int qc = SearchPosition::Col(q), qr = SearchPosition::Row(q);
     for (int c = qc - 2; c <= qc + 2; ++c) {
         for (int r = qr - 2; r <= qr + 2; ++r) {
             if (c < p.Left() || c > p.Right() || r < p.Top() || r > p.Bottom()) continue;
@@ -442,7 +442,7 @@ bool MayCaptureNear(GameState& s, ReplyState& rs, int q, int side) {
 
 bool CapturingLeft(const ReplyState& rs) {
     for (int k = 0; k < rs.capturingCount; ++k) {
-        const int c = rs.capturing[k] / kTableSize, r = rs.capturing[k] % kTableSize;
+        const int c = SearchPosition::Col(rs.capturing[k]), r = SearchPosition::Row(rs.capturing[k]);
         if (rs.SearchTable[c][r][1] == 0 && rs.SearchTable[c][r][2] == 0) return true;
     }
     return false;
@@ -451,7 +451,7 @@ bool CapturingLeft(const ReplyState& rs) {
 void KeepNearRoots(ReplyState& rs, int q, int side) {
     const SearchPosition& p = rs.pos;
     int count = 0;
-    const int qc = q / kTableSize, qr = q % kTableSize;
+    const int qc = SearchPosition::Col(q), qr = SearchPosition::Row(q);
     for (int c = qc - 4; c <= qc + 4 && count <= ReplyState::kManyRoots; ++c) {
         for (int r = qr - 4; r <= qr + 4 && count <= ReplyState::kManyRoots; ++r) {
             if (c < 0 || c >= kTableSize || r < 0 || r >= kTableSize) continue;
@@ -510,7 +510,7 @@ void SurveyPairs(GameState& s, ReplyState& rs, int side) {
 bool PairLeft(const ReplyState& rs, int q) {
     for (std::uint32_t k = rs.nearStart[q]; k < rs.nearStart[q] + rs.nearCount[q]; ++k) {
         if (rs.nearCells[k].taken <= 0) continue;
-        const int c = rs.nearCells[k].cell / kTableSize, r = rs.nearCells[k].cell % kTableSize;
+        const int c = SearchPosition::Col(rs.nearCells[k].cell), r = SearchPosition::Row(rs.nearCells[k].cell);
         if (rs.SearchTable[c][r][1] == 0 && rs.SearchTable[c][r][2] == 0) return true;
     }
     return false;
@@ -532,7 +532,7 @@ bool FirstMergedNoneNear(const ReplyState& rs, int q2) {
 // its capture left q2's ring alone.
 bool QuietAsFirst(const ReplyState& rs, int q2) {
     if (rs.first < 0 || !FirstMergedNoneNear(rs, q2)) return false;
-    const int c = q2 / kTableSize, r = q2 % kTableSize;
+    const int c = SearchPosition::Col(q2), r = SearchPosition::Row(q2);
     if (SearchPosition::Apart(rs.first, q2) < 3) return false;
     const SearchPosition::Box ring{static_cast<std::uint8_t>(c - 1), static_cast<std::uint8_t>(r - 1),
                                    static_cast<std::uint8_t>(c + 1), static_cast<std::uint8_t>(r + 1)};
@@ -561,7 +561,7 @@ bool NearSettled(const ReplyState& rs, int q2) {
     for (std::uint32_t k = rs.nearStart[q2]; k < rs.nearStart[q2] + rs.nearCount[q2]; ++k) {
         const ReplyState::NearCell& n = rs.nearCells[k];
         if (!FirstAvoids(rs, n.looked)) return false;
-        const int c = n.cell / kTableSize, r = n.cell % kTableSize;
+        const int c = SearchPosition::Col(n.cell), r = SearchPosition::Row(n.cell);
         if (n.taken > 0 && rs.SearchTable[c][r][1] == 0 && rs.SearchTable[c][r][2] == 0) return false;
     }
     return true;
@@ -685,7 +685,7 @@ void Count(ReplyState& rs, int level, int top, int side, int c, int r, int total
 // Tries the dot of a level at i, as the level's scan does.
 void TryDotAt(GameState& s, ReplyState& rs, int level, int top, int side, int i, int& best) {
     const SearchPosition& p = rs.pos;
-    const int c = i / kTableSize, r = i % kTableSize;
+    const int c = SearchPosition::Col(i), r = SearchPosition::Row(i);
     if (p.Candidate(i) != 1) return;
     int total;
     if (level == 1) {
@@ -732,7 +732,7 @@ void RunDots(GameState& s, ReplyState& rs, int level, int top, int side, const s
 void RunSecondsBelowQuiet(GameState& s, ReplyState& rs, int side, int& best) {
     const SearchPosition& p = rs.pos;
     const int q1 = rs.farFrom;
-    const int qc = q1 / kTableSize, qr = q1 % kTableSize;
+    const int qc = SearchPosition::Col(q1), qr = SearchPosition::Row(q1);
     const int cFrom = std::max(p.Left(), qc - 4), cTo = std::min(p.Right(), qc + 4);
     const int rFrom = std::max(p.Top(), qr - 4), rTo = std::min(p.Bottom(), qr + 4);
     int nc = cFrom, nr = rFrom;  // the next crossing near q1
@@ -825,7 +825,7 @@ void RunHelper(SearchHelper& h) {
 // marks and keeps its best as the search itself would.
 void Replay(ReplyState& rs, int side, const ThreatRecording& rec, int& best) {
     const auto unmarked = [&](int cell) {
-        const int c = cell / kTableSize, r = cell % kTableSize;
+        const int c = SearchPosition::Col(cell), r = SearchPosition::Row(cell);
         return rs.SearchTable[c][r][1] == 0 && rs.SearchTable[c][r][2] == 0;
     };
     for (std::uint32_t f = 0; f < rec.firstCount; ++f) {
@@ -837,11 +837,11 @@ void Replay(ReplyState& rs, int side, const ThreatRecording& rec, int& best) {
             for (std::uint32_t l = second.leafBegin; l < second.leafEnd; ++l) {
                 const ThreatRecording::Leaf& leaf = rec.leaf[l];
                 if (!unmarked(leaf.cell)) continue;
-                Count(rs, 1, 3, side, leaf.cell / kTableSize, leaf.cell % kTableSize, leaf.taken, bestLeaf);
+                Count(rs, 1, 3, side, SearchPosition::Col(leaf.cell), SearchPosition::Row(leaf.cell), leaf.taken, bestLeaf);
             }
-            Count(rs, 2, 3, side, second.cell / kTableSize, second.cell % kTableSize, second.own + bestLeaf, bestSecond);
+            Count(rs, 2, 3, side, SearchPosition::Col(second.cell), SearchPosition::Row(second.cell), second.own + bestLeaf, bestSecond);
         }
-        Count(rs, 3, 3, side, first.cell / kTableSize, first.cell % kTableSize, first.own + bestSecond, best);
+        Count(rs, 3, 3, side, SearchPosition::Col(first.cell), SearchPosition::Row(first.cell), first.own + bestSecond, best);
     }
 }
 
