@@ -132,11 +132,18 @@ struct ReplyState {
     std::uint32_t lookStamp[SearchPosition::kCells]{};
     std::uint16_t unlisted[SearchPosition::kCells];
     int unlistedCount = 0;
-    // The same lists for the first position's survey.
+    // The same lists and index for the first position's survey (valid
+    // where baseLookStamp == baseStamp); a dot of the survey under a first
+    // dot that takes its capture from there is filed there alone
+    // (baseIndexed == surveyStamp).
     std::uint16_t baseLookPool[kLookPool];
     std::uint32_t baseLookUsed = 0;
-    std::uint32_t baseLookStart[SearchPosition::kCells];
     std::int16_t baseLookCount[SearchPosition::kCells];
+    LookLink baseLookLinks[kLookPool];
+    std::uint32_t baseLookLinkCount = 0;
+    std::uint32_t baseLookFirst[SearchPosition::kCells];
+    std::uint32_t baseLookStamp[SearchPosition::kCells]{};
+    std::uint32_t baseIndexed[SearchPosition::kCells]{};
     // The dots that passed the closing test then, in the order found.
     std::uint16_t closedList[SearchPosition::kCells];
     int closedCount = 0;
@@ -213,9 +220,13 @@ struct ReplyState {
     bool firstChanged = false;
     SearchPosition::Box firstChangedBox{};
     // Whether the level-2 dot's block is judged as it was in the first
-    // position (nearCells) away from the first dot's block: the first dot
-    // stands outside the level-2 dot's block and changed nothing there.
+    // position (nearCells) away from the first dot's block: its closing
+    // tests (nearTests), and the captures where their searches saw nothing
+    // of the first dot (nearCaptures). nearValid: both, and the level-2 dot
+    // itself joins and captures as it did then.
     bool nearValid = false;
+    bool nearTests = false;
+    bool nearCaptures = false;
     // The last-level dots whose capture nearCells gives, for this line,
     // and those nearCells lists at all (nearListed == nearKnownStamp).
     std::uint32_t nearListed[SearchPosition::kCells]{};

@@ -169,16 +169,17 @@ bool CaptureAsBefore(const ReplyState& rs, int x) {
 template <typename Offer>
 void CellsAfterDot(ReplyState& rs, Offer&& offer) {
     const int q = rs.line[rs.lineDepth - 1];
-    if (rs.nearValid) {
+    if (rs.nearTests) {
         // Outside the first dot's block, only the dots that passed the
-        // closing test with q alone can pass now; where their searches saw
-        // nothing of the first dot, they capture what they did then. The
-        // dots of the first dot's block are tried afresh.
+        // closing test with q alone can pass now; where q captured as it
+        // did alone and their searches saw nothing of the first dot, they
+        // capture what they did then. The dots of the first dot's block are
+        // tried afresh.
         for (std::uint32_t k = rs.nearStart[q]; k < rs.nearStart[q] + rs.nearCount[q]; ++k) {
             const ReplyState::NearCell& n = rs.nearCells[k];
             if (SearchPosition::Apart(n.cell, rs.first) <= 2) continue;
             rs.nearListed[n.cell] = rs.nearKnownStamp;
-            if (FirstAvoids(rs, n.looked)) {
+            if (rs.nearCaptures && FirstAvoids(rs, n.looked)) {
                 rs.nearKnown[n.cell] = rs.nearKnownStamp;
                 rs.nearTaken[n.cell] = n.taken;
             }
@@ -200,6 +201,11 @@ void CellsAfterDot(ReplyState& rs, Offer&& offer) {
         if (rs.lookStamp[q] == rs.surveyStamp)
             for (std::uint32_t link = rs.lookFirst[q]; link != 0; link = rs.lookLinks[link - 1].next)
                 offer(rs.lookLinks[link - 1].cell);
+        if (rs.baseLookStamp[q] == rs.baseStamp)
+            for (std::uint32_t link = rs.baseLookFirst[q]; link != 0; link = rs.baseLookLinks[link - 1].next) {
+                const int x = rs.baseLookLinks[link - 1].cell;
+                if (rs.baseIndexed[x] == rs.surveyStamp) offer(x);
+            }
         for (int k = 0; k < rs.unlistedCount; ++k)
             if (!CaptureAsBefore(rs, rs.unlisted[k])) offer(rs.unlisted[k]);
         if (rs.qChanged)
@@ -225,7 +231,7 @@ int LastLevel(GameState& s, ReplyState& rs, int side) {
         if (rs.nearKnown[i] == rs.nearKnownStamp) {
             ++rs.TrialDots;
             total = rs.nearTaken[i];
-        } else if (rs.nearValid && rs.nearListed[i] != rs.nearKnownStamp && InBlockOfLastDot(rs, i) &&
+        } else if (rs.nearTests && rs.nearListed[i] != rs.nearKnownStamp && InBlockOfLastDot(rs, i) &&
                    SearchPosition::Apart(i, rs.first) > 2) {
             // The block's closing tests are those with q alone, and this
             // dot did not pass then.
@@ -307,6 +313,7 @@ void SurveyLastLevel(GameState& s, ReplyState& rs, int side) {
         std::memset(rs.surveyed, 0, sizeof rs.surveyed);
         std::memset(rs.junctionStamp, 0, sizeof rs.junctionStamp);
         std::memset(rs.lookStamp, 0, sizeof rs.lookStamp);
+        std::memset(rs.baseIndexed, 0, sizeof rs.baseIndexed);
         rs.surveyStamp = 1;
     }
     EachOnce(rs, [&](auto&& offer) { MayCloseCells(rs, offer); }, [&](int i, int, int) {
@@ -329,14 +336,14 @@ void SurveyLastLevel(GameState& s, ReplyState& rs, int side) {
         KeepRingRoots(rs, i, touched, count);
         rs.closedList[rs.closedCount++] = static_cast<std::uint16_t>(i);
         int taken;
-        int looked;  // how many crossings `list` holds, or -1
-        const std::uint16_t* list = rs.lookPool + rs.lookUsed;
+        int looked;  // how many crossings its searches looked at, listed, or -1
         const int room = static_cast<int>(std::min<std::uint32_t>(ReplyState::kLookPerDot, ReplyState::kLookPool - rs.lookUsed));
-        if (fromBase && FirstAvoids(rs, rs.baseLooked[i])) {
+        const bool asBase = fromBase && FirstAvoids(rs, rs.baseLooked[i]);
+        if (asBase) {
+            // Its crossings are filed in the first position's index.
             taken = rs.baseTaken[i];
             rs.lookedBefore[i] = rs.baseLooked[i];
-            looked = rs.baseLookCount[i] <= room ? rs.baseLookCount[i] : -1;
-            list = rs.baseLookPool + rs.baseLookStart[i];
+            looked = rs.baseLookCount[i];
         } else {
             p.StartTracking(i);
             p.ListTracked(i, rs.lookPool + rs.lookUsed, room);
@@ -351,8 +358,10 @@ void SurveyLastLevel(GameState& s, ReplyState& rs, int side) {
             rs.capturing[rs.capturingCount++] = static_cast<std::uint16_t>(i);
         } else if (looked < 0) {
             rs.unlisted[rs.unlistedCount++] = static_cast<std::uint16_t>(i);
+        } else if (asBase) {
+            rs.baseIndexed[i] = rs.surveyStamp;
         } else {
-            IndexLooked(rs, i, list, looked);
+            IndexLooked(rs, i, rs.lookPool + rs.lookUsed, looked);
         }
     });
 }
@@ -372,6 +381,21 @@ void IndexLooked(ReplyState& rs, int x, const std::uint16_t* list, int count) {
     rs.lookUsed += static_cast<std::uint32_t>(count);
 }
 
+// The same for the first position's survey, once per search: the survey
+// under a first dot takes these lists over where it takes the dot's
+// capture over (baseIndexed).
+void IndexBaseLooked(ReplyState& rs, int x, const std::uint16_t* list, int count) {
+    for (int k = 0; k < count; ++k) {
+        const int n = list[k];
+        if (rs.baseLookStamp[n] != rs.baseStamp) {
+            rs.baseLookStamp[n] = rs.baseStamp;
+            rs.baseLookFirst[n] = 0;
+        }
+        rs.baseLookLinks[rs.baseLookLinkCount] = {static_cast<std::uint16_t>(x), rs.baseLookFirst[n]};
+        rs.baseLookFirst[n] = ++rs.baseLookLinkCount;
+    }
+}
+
 // The first position's survey of a depth-3 search: for every crossing that
 // may close, whether it passes the closing test, the chains of its ring,
 // and, when it passes, what it captures and where its searches look.
@@ -379,9 +403,11 @@ void SurveyFirstPosition(GameState& s, ReplyState& rs, int side) {
     SearchPosition& p = rs.pos;
     if (++rs.baseStamp == 0) {
         std::memset(rs.baseSurveyed, 0, sizeof rs.baseSurveyed);
+        std::memset(rs.baseLookStamp, 0, sizeof rs.baseLookStamp);
         rs.baseStamp = 1;
     }
     rs.baseLookUsed = 0;
+    rs.baseLookLinkCount = 0;
     for (int k = 0; k < rs.mayPairCount; ++k) {
         const int i = rs.mayPair[k];
         int touched[8];
@@ -398,9 +424,11 @@ void SurveyFirstPosition(GameState& s, ReplyState& rs, int side) {
             rs.baseTaken[i] = static_cast<std::int16_t>(p.CaptureIfPlaced(i, side));
             const int looked = p.TrackedCount();
             rs.baseLooked[i] = p.StopTracking();
-            rs.baseLookStart[i] = rs.baseLookUsed;
             rs.baseLookCount[i] = static_cast<std::int16_t>(rs.baseTaken[i] == 0 ? looked : -1);
-            if (rs.baseTaken[i] == 0 && looked > 0) rs.baseLookUsed += static_cast<std::uint32_t>(looked);
+            if (rs.baseTaken[i] == 0 && looked > 0) {
+                IndexBaseLooked(rs, i, rs.baseLookPool + rs.baseLookUsed, looked);
+                rs.baseLookUsed += static_cast<std::uint32_t>(looked);
+            }
             LetEventsRun(s, rs);
         }
         rs.baseSurveyed[i] = rs.baseStamp;
@@ -552,6 +580,16 @@ bool NearAsBefore(const ReplyState& rs, int q2, int apart) {
     return FirstAvoids(rs, rs.ownLooked[q2]);
 }
 
+// Whether the closing tests of the level-2 dot q2's block, away from the
+// first dot q1's block, are those with q2 alone in the first position:
+// they read only which chains of their blocks share a number. q1 merged
+// no chains near q2, and q2 merges the chains it merged alone: q1 is no
+// ring neighbour of q2, or one that touched no chain.
+bool NearTestsAsBefore(const ReplyState& rs, int q2) {
+    if (rs.first < 0 || !FirstMergedNoneNear(rs, q2)) return false;
+    return SearchPosition::Apart(rs.first, q2) >= 2 || rs.firstMerged == 0;
+}
+
 // Below a quiet level-2 dot q2 that merges no chains, with every dot that
 // captured before it marked, only q2's block can capture; when the block
 // is as it was with q2 alone, every dot of it that captured then is marked
@@ -652,6 +690,10 @@ bool TryUpperDot(GameState& s, ReplyState& rs, int level, int top, int side, int
         rs.first = i;
         rs.firstChanged = p.BoardChangedSince(mark, i, rs.firstChangedBox);
     }
+    if (level == 2) {
+        rs.nearTests = rs.nearValid || (top == 3 && NearTestsAsBefore(rs, i));
+        rs.nearCaptures = rs.nearValid || (rs.nearTests && !rs.qChanged && !rs.ownChanged[i]);
+    }
     p.MarkCandidatesAround(i);
     rs.line[rs.lineDepth++] = i;
     rs.leafMode = quiet;
@@ -659,7 +701,7 @@ bool TryUpperDot(GameState& s, ReplyState& rs, int level, int top, int side, int
     if (firstOfThree) rs.farFrom = rs.quietFirst[i] == 1 ? i : -1;
     sub = SearchThreatsOn(s, rs, level - 1, top, side);
     rs.leafMode = 0;
-    rs.nearValid = false;
+    rs.nearValid = rs.nearTests = rs.nearCaptures = false;
     if (level == 3) {
         rs.farFrom = -1;
         rs.first = -1;
@@ -879,7 +921,7 @@ int SearchThreats(GameState& s, ReplyState& rs, int level, int top, int side) {
     }
     rs.farFrom = -1;
     rs.first = -1;
-    rs.nearValid = false;
+    rs.nearValid = rs.nearTests = rs.nearCaptures = false;
     if (level == 3 && top == 3) {
         std::copy(rs.firstCandidates, rs.firstCandidates + rs.firstCandidateCount, rs.liveSeconds);
         rs.liveSecondCount = rs.firstCandidateCount;
