@@ -11,15 +11,20 @@
 //
 //   krannovelt-bench [--cap SECONDS] [--no-reference] [--sizes 15,30,63] [--positions N]
 //                    [--phase early|middle|crowded] [--levels 2,3] [--repeat K] [--cache DIR] [--replies]
-//   krannovelt-bench --game FILE.knv --press C,R [--level 2|3] [--fast] [--repeat K]
+//                    [--pick K] [--threads N]
+//   krannovelt-bench --game FILE.knv --press C,R [--level 2|3] [--fast] [--repeat K] [--threads N]
 //
 // --phase and --levels pick sets, --repeat times each fast reply K times
 // (for a profiler; the figures are then per reply). --cache DIR keeps the
 // collected positions in DIR and reads them from there next time: playing
 // the seeded 63 x 63 games takes minutes. --replies prints every fast
 // reply's crossing, time and trial dots, to compare two builds; --pick K
-// times only the K-th position of each set. --game loads a saved game as
-// the window's «Загрузить» does and times the reply to one press.
+// times only the K-th position of each set. --threads N lets the computer
+// use at most N threads (by default one more than its helpers, as many as
+// the machine has processors for, up to four). The helpers' tables are
+// kept from one reply to the next, as the window keeps them. --game loads
+// a saved game as the window's «Загрузить» does and times the reply to one
+// press.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -173,9 +178,10 @@ private:
 };
 
 // Times the computer's reply to a press at (col, row) in a saved game.
-int TimeSavedGame(const std::string& path, int col, int row, int level, bool bistr, int repeat) {
+int TimeSavedGame(const std::string& path, int col, int row, int level, bool bistr, int repeat, int threads) {
     auto loaded = std::make_unique<GameState>();
     LoadingHost host(path);
+    if (threads > 0) host.Helpers()->limit = threads - 1;
     FormCreate(*loaded, host);
     LoadGClick(*loaded, host);
     if (loaded->HistoryCount == 0) {
@@ -210,7 +216,8 @@ int main(int argc, char** argv) {
     std::vector<int> levels = {2, 3};
     std::string onlyPhase;
     int repeat = 1;
-    int pick = -1;  // only this position of each set
+    int pick = -1;     // only this position of each set
+    int threads = 0;   // the computer's threads at most; 0: as the machine allows
     std::string cacheDir;
     bool printReplies = false;
     std::string gameFile;
@@ -243,6 +250,8 @@ int main(int argc, char** argv) {
             printReplies = true;
         } else if (!std::strcmp(argv[i], "--cache") && i + 1 < argc) {
             cacheDir = argv[++i];
+        } else if (!std::strcmp(argv[i], "--threads") && i + 1 < argc) {
+            threads = std::atoi(argv[++i]);
         } else if (!std::strcmp(argv[i], "--pick") && i + 1 < argc) {
             pick = std::atoi(argv[++i]);
         } else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) {
@@ -250,17 +259,19 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: krannovelt-bench [--cap SECONDS] [--no-reference] [--sizes 15,30,63] [--positions N]\n"
-                         "                        [--phase early|middle|crowded] [--levels 2,3] [--repeat K] [--cache DIR] [--replies] [--pick K]\n"
-                         "       krannovelt-bench --game FILE.knv --press C,R [--level 2|3] [--fast] [--repeat K]\n");
+                         "                        [--phase early|middle|crowded] [--levels 2,3] [--repeat K] [--cache DIR] [--replies] [--pick K] [--threads N]\n"
+                         "       krannovelt-bench --game FILE.knv --press C,R [--level 2|3] [--fast] [--repeat K] [--threads N]\n");
             return 2;
         }
     }
 
-    if (!gameFile.empty()) return TimeSavedGame(gameFile, pressCol, pressRow, gameLevel, gameBistr, repeat);
+    if (!gameFile.empty()) return TimeSavedGame(gameFile, pressCol, pressRow, gameLevel, gameBistr, repeat, threads);
 
     std::printf("%-20s %-6s %4s | %9s %9s %9s %11s | %9s %9s %9s %11s | %7s\n", "set", "level", "pos", "fast med",
                 "p95", "max", "trials", "ref med", "p95", "max", "trials", "ratio");
     std::printf("%s\n", std::string(132, '-').c_str());
+    HelperTables helpers;  // kept from one reply to the next, as a window keeps them
+    if (threads > 0) helpers.limit = threads - 1;
     int mismatches = 0;
     std::map<std::string, Totals> totals;
     for (const int size : sizes) {
@@ -278,8 +289,8 @@ int main(int argc, char** argv) {
                         s.SkillLevel = static_cast<std::uint8_t>(level);
                         Sample sm;
                         auto t0 = Clock::now();
-                        ReplyPick fast = PickReply(s, bistr, nullptr);
-                        for (int again = 1; again < repeat; ++again) fast = PickReply(s, bistr, nullptr);
+                        ReplyPick fast = PickReply(s, bistr, nullptr, &helpers);
+                        for (int again = 1; again < repeat; ++again) fast = PickReply(s, bistr, nullptr, &helpers);
                         sm.fastMs = Ms(Clock::now() - t0) / repeat;
                         sm.fastDots = fast.trialDots;
                         if (printReplies)

@@ -45,7 +45,7 @@ bool PlayableReply(const GameState& s, int& col, int& row) {
 
 }  // namespace
 
-ReplyPick PickReply(const GameState& s, bool bistr, Host* host) {
+ReplyPick PickReply(const GameState& s, bool bistr, Host* host, HelperTables* helpers) {
     // The search thinks on its own copy, so that nothing the window does
     // meanwhile (a repaint rebuilds the position) can change its result.
     const auto thinking = std::make_unique<Thinking>(s);
@@ -53,7 +53,14 @@ ReplyPick PickReply(const GameState& s, bool bistr, Host* host) {
     ReplyState& rs = thinking->reply;
     rs.Opponent = Opponent(s.CurrentPlayer);
     rs.host = host;
+    // Moved, not shared: a reply started meanwhile would make its own.
+    if (helpers != nullptr) {
+        for (int k = 0; k < ReplyState::kMaxHelpers; ++k) rs.helpers[k] = std::move(helpers->helpers[k]);
+        rs.helperLimit = helpers->limit;
+    }
     ChooseReplyCrossing(thinking->state, rs, bistr ? 2 : s.SkillLevel);
+    if (helpers != nullptr)
+        for (int k = 0; k < ReplyState::kMaxHelpers; ++k) helpers->helpers[k] = std::move(rs.helpers[k]);
     return {thinking->state.ReplyCol, thinking->state.ReplyRow, rs.TrialDots};
 }
 
@@ -62,7 +69,7 @@ void ChooseComputerDot(GameState& s, Host& host) {
     EnableTopMenus(host, false);
     s.ComputerBusy = 1;
 
-    const ReplyPick pick = PickReply(s, host.Checked(MenuItem::Bistr), &host);
+    const ReplyPick pick = PickReply(s, host.Checked(MenuItem::Bistr), &host, host.Helpers());
     int col = pick.col, row = pick.row;
     if (PlayableReply(s, col, row)) {
         s.ReplyCol = static_cast<std::uint8_t>(col);

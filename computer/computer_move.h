@@ -17,11 +17,12 @@ void ChooseComputerDot(GameState& s, Host& host);
 // human's dot placed), worked out on a private copy of s, before an
 // unplayable crossing is mended; with the number of trial dots it placed.
 // host, when not null, gets the progress bar and its events run meanwhile;
-// when it asks to close, the search ends at once.
+// when it asks to close, the search ends at once. The helpers' tables are
+// taken from `helpers`, when given, and put back there afterwards.
 struct ReplyPick {
     int col = 0, row = 0;
     std::uint64_t trialDots = 0;
 };
-ReplyPick PickReply(const GameState& s, bool bistr, Host* host);
+ReplyPick PickReply(const GameState& s, bool bistr, Host* host, HelperTables* helpers = nullptr);
 
 }  // namespace kn

@@ -310,8 +310,8 @@ void AnswerOnHelper(SearchHelper& h) {
 // The computer's first ply. The chosen crossing and the value are exactly
 // those of the full look-ahead. Each first dot's answer is searched in
 // full, so ReplyPeak is exact too, unless only whether it is 0 matters
-// (peakSignOnly). With many first dots, a helper thread answers the later
-// half and its answers are taken in order after this thread's.
+// (peakSignOnly). With many first dots, helper threads answer the later
+// shares and their answers are taken in order after this thread's.
 int SearchRoot(GameState& s, ReplyState& rs, int level, int side) {
     int best = kNoScore;
     if (level == 0) return 0;  // also the value of a ply with no eligible crossing
@@ -322,12 +322,16 @@ int SearchRoot(GameState& s, ReplyState& rs, int level, int side) {
         cells[count++] = static_cast<std::uint16_t>(SearchPosition::At(c, r));
         return true;
     });
-    int split = count;
-    SearchHelper* helper = nullptr;
-    if (HelperWorthIt(rs, count, rs.lookAheadHelperMinimum)) {
-        helper = StartHelper(s, rs, cells, count / 2, count, side, level, AnswerOnHelper);
-        if (helper != nullptr) helper->searchBest.store(kNoScore);
-        if (helper != nullptr) split = count / 2;
+    const int planned = HelpersFor(rs, count, rs.lookAheadHelperMinimum);
+    const auto shareStart = [&](int j) { return count * j / (planned + 1); };
+    SearchHelper* helpers[ReplyState::kMaxHelpers];
+    int started = 0;
+    while (started < planned) {
+        SearchHelper* h = StartHelper(s, rs, started, cells, shareStart(started + 1), shareStart(started + 2), side,
+                                      level, AnswerOnHelper);
+        if (h == nullptr) break;
+        h->searchBest.store(kNoScore);
+        helpers[started++] = h;
     }
     bool stopped = false;
     const auto answerRun = [&](int from, int to) {
@@ -337,17 +341,22 @@ int SearchRoot(GameState& s, ReplyState& rs, int level, int side) {
             const int answer = AnswerTo(s, rs, level, side, cells[k], best, own);
             if (s.ComputerBusy == 0) break;
             TakeAnswer(s, rs, cells[k], own, answer, best);
-            if (helper != nullptr) helper->searchBest.store(best, std::memory_order_relaxed);
+            for (int j = 0; j < started; ++j) helpers[j]->searchBest.store(best, std::memory_order_relaxed);
         }
         stopped = stopped || s.ComputerBusy == 0;
     };
-    answerRun(0, split);
-    if (helper != nullptr) {
-        if (!FinishHelper(s, rs, *helper)) return best > kNoScore ? best : 0;
-        for (int a = 0; a < helper->answerCount && !stopped; ++a)
-            TakeAnswer(s, rs, helper->answers[a].cell, helper->answers[a].own, helper->answers[a].answer, best);
-        answerRun(helper->next, count);
+    answerRun(0, started > 0 ? shareStart(1) : count);
+    for (int j = 0; j < started; ++j) {
+        SearchHelper& h = *helpers[j];
+        if (!FinishHelper(s, rs, h)) {
+            for (int k = j + 1; k < started; ++k) AbandonHelper(*helpers[k]);
+            return best > kNoScore ? best : 0;
+        }
+        for (int a = 0; a < h.answerCount && !stopped; ++a)
+            TakeAnswer(s, rs, h.answers[a].cell, h.answers[a].own, h.answers[a].answer, best);
+        answerRun(h.next, h.to);
     }
+    if (started > 0) answerRun(shareStart(started + 1), count);
     return best > kNoScore ? best : 0;
 }
 

@@ -187,6 +187,8 @@ struct ReplyState {
     // pass the closing test once it stands, with what they capture and
     // where their searches looked (nearCells[nearStart[i]] on, nearCount[i]
     // of them). farFrom is the quiet first dot of the line, or -1.
+    std::uint32_t pairsSurveyed[SearchPosition::kCells]{};  // == pairsStamp: a candidate then
+    std::uint32_t pairsStamp = 0;
     std::int8_t quietFirst[SearchPosition::kCells];
     SearchPosition::Box ownLooked[SearchPosition::kCells];
     bool ownCloses[SearchPosition::kCells];   // its closing test passed
@@ -282,17 +284,22 @@ struct ReplyState {
     SearchPosition::Box dBox{};   // d and what its trial capture changed
 
     // In a helper thread's state: where it records instead of marking, and
-    // the flag that tells it to stop. In the reply's state: the helper,
-    // made when a search first needs it.
+    // the flag that tells it to stop. In the reply's state: the helpers,
+    // each made when a search first needs it.
     ThreatRecording* recording = nullptr;
     const std::atomic<bool>* cancel = nullptr;
     bool helperless = false;  // a helper's own state, or a search kept to one thread
     // Below these many first dots a depth-3 threat search, or the
     // look-ahead, runs alone: starting a thread and copying the search
-    // would cost more than it saves.
+    // would cost more than it saves. A search gets one helper more for
+    // every half of that many first dots beyond it, up to one fewer than
+    // the machine has processors, kMaxHelpers, and helperLimit when that
+    // is not negative.
     int threatHelperMinimum = 160;
     int lookAheadHelperMinimum = 24;
-    std::shared_ptr<SearchHelper> helper;
+    static constexpr int kMaxHelpers = HelperTables::kCount;
+    int helperLimit = -1;
+    std::shared_ptr<SearchHelper> helpers[kMaxHelpers];
 
     // The window, for letting its events run and for the progress bar; a
     // search run without one (tests) does neither.

@@ -1,5 +1,6 @@
 #include "computer/search_helper.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -8,20 +9,29 @@
 
 namespace kn {
 
-bool HelperWorthIt(const ReplyState& rs, int firstDots, int minimum) {
-    return !rs.helperless && firstDots >= minimum && std::thread::hardware_concurrency() >= 2;
+int HelpersFor(const ReplyState& rs, int firstDots, int minimum) {
+    if (rs.helperless || firstDots < minimum) return 0;
+    int limit = rs.helperLimit;
+    if (limit < 0) {
+        const int processors = static_cast<int>(std::thread::hardware_concurrency());
+        limit = processors > 1 ? processors - 1 : 0;
+    }
+    const int byWork = 2 * firstDots / std::max(minimum, 1) - 1;
+    return std::max(0, std::min({limit, ReplyState::kMaxHelpers, byWork}));
 }
 
-SearchHelper* StartHelper(const GameState& s, ReplyState& rs, const std::uint16_t* order, int from, int to, int side,
-                          int level, void (*work)(SearchHelper&)) {
+SearchHelper* StartHelper(const GameState& s, ReplyState& rs, int slot, const std::uint16_t* order, int from, int to,
+                          int side, int level, void (*work)(SearchHelper&)) {
+    std::shared_ptr<SearchHelper>& made = rs.helpers[slot];
     try {
-        if (!rs.helper) rs.helper = std::make_shared<SearchHelper>();
+        // Default-initialised: everything of it is written before it is read.
+        if (!made) made = std::shared_ptr<SearchHelper>(new SearchHelper);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    SearchHelper& h = *rs.helper;
+    SearchHelper& h = *made;
     h.state = rs;
-    h.state.helper.reset();
+    for (auto& other : h.state.helpers) other.reset();
     h.state.helperless = true;
     h.state.host = nullptr;
     h.state.cancel = &h.cancel;
@@ -58,6 +68,11 @@ bool FinishHelper(GameState& s, ReplyState& rs, SearchHelper& h) {
     h.thread.join();
     rs.TrialDots += h.state.TrialDots - h.dotsBefore;
     return s.ComputerBusy != 0;
+}
+
+void AbandonHelper(SearchHelper& h) {
+    h.cancel.store(true, std::memory_order_relaxed);
+    h.thread.join();
 }
 
 }  // namespace kn

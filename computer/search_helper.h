@@ -42,18 +42,23 @@ struct SearchHelper {
     std::thread thread;
 };
 
-// Whether a search of this many first dots is worth a helper here.
-bool HelperWorthIt(const ReplyState& rs, int firstDots, int minimum);
+// How many helpers a search of this many first dots is worth here: 0
+// when it runs alone.
+int HelpersFor(const ReplyState& rs, int firstDots, int minimum);
 
-// Copies the search and the game for the reply's helper (made the first
-// time) and starts work(helper) on its own thread; null when no thread or
-// memory can be had, and the search then runs alone.
-SearchHelper* StartHelper(const GameState& s, ReplyState& rs, const std::uint16_t* order, int from, int to, int side,
-                          int level, void (*work)(SearchHelper&));
+// Copies the search and the game for the reply's helper number `slot`
+// (made the first time) and starts work(helper) on its own thread; null
+// when no thread or memory can be had, and the search then does that
+// share itself.
+SearchHelper* StartHelper(const GameState& s, ReplyState& rs, int slot, const std::uint16_t* order, int from, int to,
+                          int side, int level, void (*work)(SearchHelper&));
 
 // Waits for the helper, letting the window's events run meanwhile (a
 // close request stops the helper too), and counts its trial dots. False
 // when the reply stopped being busy: the helper's record is then partial.
 bool FinishHelper(GameState& s, ReplyState& rs, SearchHelper& h);
+
+// Stops a helper whose work is no longer wanted and waits for its thread.
+void AbandonHelper(SearchHelper& h);
 
 }  // namespace kn

@@ -501,10 +501,15 @@ void KeepNearRoots(ReplyState& rs, int q, int side) {
 void SurveyPairs(GameState& s, ReplyState& rs, int side) {
     SearchPosition& p = rs.pos;
     std::uint32_t used = 0;
+    if (++rs.pairsStamp == 0) {
+        std::memset(rs.pairsSurveyed, 0, sizeof rs.pairsSurveyed);
+        rs.pairsStamp = 1;
+    }
     for (int c = p.Left(); c <= p.Right(); ++c) {
         for (int r = p.Top(); r <= p.Bottom(); ++r) {
             const int q = SearchPosition::At(c, r);
             if (p.Candidate(q) != 1) continue;
+            rs.pairsSurveyed[q] = rs.pairsStamp;
             const int quiet = p.RegionQuiet(q, side);
             rs.quietFirst[q] = static_cast<std::int8_t>(quiet);
             KeepNearRoots(rs, q, side);
@@ -559,9 +564,9 @@ bool FirstMergedNoneNear(const ReplyState& rs, int q2) {
 // the first dot merged no chains near it, stands outside q2's block, and
 // its capture left q2's ring alone.
 bool QuietAsFirst(const ReplyState& rs, int q2) {
-    if (rs.first < 0 || !FirstMergedNoneNear(rs, q2)) return false;
+    // Three crossings away or more, q2 was a candidate of the first position.
+    if (rs.first < 0 || SearchPosition::Apart(rs.first, q2) < 3 || !FirstMergedNoneNear(rs, q2)) return false;
     const int c = SearchPosition::Col(q2), r = SearchPosition::Row(q2);
-    if (SearchPosition::Apart(rs.first, q2) < 3) return false;
     const SearchPosition::Box ring{static_cast<std::uint8_t>(c - 1), static_cast<std::uint8_t>(r - 1),
                                    static_cast<std::uint8_t>(c + 1), static_cast<std::uint8_t>(r + 1)};
     return !(rs.firstChanged && ring.Meets(rs.firstChangedBox));
@@ -575,8 +580,7 @@ bool QuietAsFirst(const ReplyState& rs, int q2) {
 // lies where q2's own trial capture looked. With `apart` five, no dot of
 // q2's block has q1 in its own.
 bool NearAsBefore(const ReplyState& rs, int q2, int apart) {
-    if (rs.first < 0 || !FirstMergedNoneNear(rs, q2)) return false;
-    if (SearchPosition::Apart(rs.first, q2) < apart) return false;
+    if (rs.first < 0 || SearchPosition::Apart(rs.first, q2) < apart || !FirstMergedNoneNear(rs, q2)) return false;
     return FirstAvoids(rs, rs.ownLooked[q2]);
 }
 
@@ -586,7 +590,8 @@ bool NearAsBefore(const ReplyState& rs, int q2, int apart) {
 // no chains near q2, and q2 merges the chains it merged alone: q1 is no
 // ring neighbour of q2, or one that touched no chain.
 bool NearTestsAsBefore(const ReplyState& rs, int q2) {
-    if (rs.first < 0 || !FirstMergedNoneNear(rs, q2)) return false;
+    // A ring neighbour of q1 may have become a candidate only with it.
+    if (rs.first < 0 || rs.pairsSurveyed[q2] != rs.pairsStamp || !FirstMergedNoneNear(rs, q2)) return false;
     return SearchPosition::Apart(rs.first, q2) >= 2 || rs.firstMerged == 0;
 }
 
@@ -888,18 +893,35 @@ void Replay(ReplyState& rs, int side, const ThreatRecording& rec, int& best) {
 }
 
 // The first level of a depth-3 search over many first dots: the later
-// half goes to a helper thread, which records what it finds on its own
-// copy while this thread tries the first half; the record is then played
-// back against the marks as they stand, and what the helper did not get
-// to is tried here. False when the search is too small or has no helper.
+// shares go to helper threads, which record what they find on their own
+// copies while this thread tries the first share; each record is then
+// played back in order against the marks as they stand, and what a helper
+// did not get to is tried here. False when the search is too small or
+// gets no helper.
 bool FirstLevelWithHelper(GameState& s, ReplyState& rs, int side, const std::uint16_t* order, int count, int& best) {
-    if (!HelperWorthIt(rs, count, rs.threatHelperMinimum)) return false;
-    SearchHelper* h = StartHelper(s, rs, order, count / 2, count, side, 3, RunHelper);
-    if (h == nullptr) return false;
-    RunDots(s, rs, 3, 3, side, order, 0, count / 2, best);
-    if (!FinishHelper(s, rs, *h)) return true;  // the reply is being abandoned
-    Replay(rs, side, h->record, best);
-    RunDots(s, rs, 3, 3, side, order, h->next, count, best);
+    const int planned = HelpersFor(rs, count, rs.threatHelperMinimum);
+    const auto shareStart = [&](int j) { return count * j / (planned + 1); };
+    SearchHelper* helpers[ReplyState::kMaxHelpers];
+    int started = 0;
+    while (started < planned) {
+        SearchHelper* h = StartHelper(s, rs, started, order, shareStart(started + 1), shareStart(started + 2), side, 3,
+                                      RunHelper);
+        if (h == nullptr) break;
+        helpers[started++] = h;
+    }
+    if (started == 0) return false;
+    RunDots(s, rs, 3, 3, side, order, 0, shareStart(1), best);
+    for (int j = 0; j < started; ++j) {
+        SearchHelper& h = *helpers[j];
+        if (!FinishHelper(s, rs, h)) {
+            // The reply is being abandoned.
+            for (int k = j + 1; k < started; ++k) AbandonHelper(*helpers[k]);
+            return true;
+        }
+        Replay(rs, side, h.record, best);
+        RunDots(s, rs, 3, 3, side, order, h.next, h.to, best);
+    }
+    RunDots(s, rs, 3, 3, side, order, shareStart(started + 1), count, best);
     return true;
 }
 

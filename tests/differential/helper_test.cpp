@@ -1,7 +1,8 @@
 // The computer's helper threads change nothing. At every reply of seeded
 // games the computer works the reply out twice on copies of the position:
-// once on one thread, and once with a helper for every depth-3 threat
-// search and every look-ahead, however small. Both must choose the same
+// once on one thread, and once with helpers for every depth-3 threat
+// search and every look-ahead, however small (one helper for a search of
+// one first dot, all of them from two on). Both must choose the same
 // crossing and leave the same threat marks, count and score.
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <memory>
 #include <ostream>
 #include <string>
-#include <thread>
 
 #include "computer/reply_choice.h"
 #include "computer/reply_state.h"
@@ -31,6 +31,7 @@ Worked WorkOut(const GameState& before, bool bistr, bool helped) {
     w.reply->helperless = !helped;
     w.reply->threatHelperMinimum = 1;
     w.reply->lookAheadHelperMinimum = 1;
+    w.reply->helperLimit = ReplyState::kMaxHelpers;  // however many processors there are
     ChooseReplyCrossing(*w.game, *w.reply, bistr ? 2 : before.SkillLevel);
     return w;
 }
@@ -53,7 +54,6 @@ void PrintTo(const Case& k, std::ostream* os) { *os << Describe(k); }
 class Helper : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Helper, RepliesAreTheSameWithAndWithoutHelpers) {
-    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: the computer never starts a helper";
     const Case& k = GetParam();
     auto game = std::make_unique<GameState>();
     games::GameHost host;
