@@ -49,26 +49,42 @@ void ListMarkedCrossings(ReplyState& rs) {
 // SearchPosition::MayPair for the marked crossing i, from what it was when
 // the look-ahead began unless a dot of the line's side stands next to it.
 bool MayPairNow(const ReplyState& rs, int i, int side) {
-    for (int d = 0; d < rs.plyDepth; ++d) {
-        if (rs.plySide[d] != side) continue;
-        if (SearchPosition::Apart(rs.plyCell[d], i) <= 1) return rs.pos.MayPair(i, side);
+    return rs.lineInRing[side][i] != 0 ? rs.pos.MayPair(i, side) : rs.mayPairFirst[side][i];
+}
+
+// Counts the line's dot of side at i in the rings and blocks it stands
+// in (by +1, or -1 when it is taken back).
+void CountInLine(ReplyState& rs, int i, int side, int by) {
+    const int c = SearchPosition::Col(i), r = SearchPosition::Row(i);
+    for (int dc = -2; dc <= 2; ++dc) {
+        for (int dr = -2; dr <= 2; ++dr) {
+            if (c + dc < 0 || c + dc >= kTableSize || r + dr < 0 || r + dr >= kTableSize) continue;
+            const int n = SearchPosition::At(c + dc, r + dr);
+            rs.lineInBlock[side][n] = static_cast<std::uint8_t>(rs.lineInBlock[side][n] + by);
+            if (dc >= -1 && dc <= 1 && dr >= -1 && dr <= 1)
+                rs.lineInRing[side][n] = static_cast<std::uint8_t>(rs.lineInRing[side][n] + by);
+        }
     }
-    return rs.mayPairFirst[side][i];
 }
 
 // Places the look-ahead's dot of side at i and notes it in the line.
 int PlaceInLine(ReplyState& rs, int i, int side) {
     SearchPosition& p = rs.pos;
+    const int mark = p.Mark();
     p.SetBoard(i, static_cast<std::uint8_t>(side));
-    rs.plyCell[rs.plyDepth] = i;
-    rs.plySide[rs.plyDepth] = side;
-    rs.plyMerged[rs.plyDepth] = p.TouchedChains(i, side) >= 2;
-    ++rs.plyDepth;
-    return p.CountTrialCapture(i, side);
+    const int d = rs.plyDepth++;
+    rs.plyCell[d] = i;
+    rs.plySide[d] = side;
+    rs.plyMerged[d] = p.TouchedChains(i, side) >= 2;
+    CountInLine(rs, i, side, 1);
+    const int own = p.CountTrialCapture(i, side);
+    rs.plyChanged[d] = p.BoardChangedSince(mark, i, rs.plyBox[d]);
+    return own;
 }
 
 void TakeBackFromLine(ReplyState& rs, int mark) {
     --rs.plyDepth;
+    CountInLine(rs, rs.plyCell[rs.plyDepth], rs.plySide[rs.plyDepth], -1);
     rs.pos.Rollback(mark);
 }
 
@@ -119,49 +135,96 @@ void ForEachEligible(const ReplyState& rs, bool firstPly, Visit&& visit) {
     }
 }
 
-// What the human's dot at i captures on the last ply.
-int LastCapture(SearchPosition& p, int i, int side) { return p.Closes(i, side) ? p.CaptureIfPlaced(i, side) : 0; }
+// The line as the last ply sees it: how many dots of its side (the
+// human's) it holds, whether one of them merged chains, and the key its
+// closing tests are kept under (ReplyState::closesSlots), made once for
+// all its crossings.
+struct LastPlyLine {
+    int side = 0;
+    int dotCount = 0;
+    bool merged = false;
+    bool keyed = false;  // few enough dots for a key
+    std::uint64_t key = 0;
+};
 
-// Whether every dot of the line of `side` merged no chains and stands
-// outside i's 5 x 5 block: the closing test at i is then the one of the
-// look-ahead's first position (no two chains there have become one).
-bool LineLeavesClosingTest(const ReplyState& rs, int i, int side) {
+LastPlyLine LineForLastPly(const ReplyState& rs, int side) {
+    LastPlyLine line;
+    line.side = side;
+    line.key = static_cast<std::uint64_t>(side);
     for (int d = 0; d < rs.plyDepth; ++d) {
         if (rs.plySide[d] != side) continue;
-        if (rs.plyMerged[d]) return false;
-        if (SearchPosition::Apart(rs.plyCell[d], i) <= 2) return false;
+        line.merged = line.merged || rs.plyMerged[d];
+        ++line.dotCount;
+        line.key = line.key << 13 | static_cast<std::uint64_t>(rs.plyCell[d]);
     }
-    return true;
+    line.keyed = line.dotCount <= 3;
+    line.key = line.key << 2 | static_cast<std::uint64_t>(line.dotCount);
+    return line;
 }
 
-// LastCapture below a computer dot d of a ply whose last plies share what
-// they found (ReplyState::lastPly).
-int SharedLastCapture(ReplyState& rs, int i, int side) {
+// The closing test for the human's dot at i on the last ply. Where every
+// dot of the line of that side merged no chains and stands outside i's
+// 5 x 5 block, it is the test of the look-ahead's first position (no two
+// chains there have become one); otherwise it is kept with the dots of
+// that side in the line, as the computer's dots change no human chain.
+bool LastCloses(ReplyState& rs, const LastPlyLine& line, int i) {
     SearchPosition& p = rs.pos;
-    ReplyState::LastPlyCell& cell = rs.lastPly[i];
-    bool closes;
-    if (LineLeavesClosingTest(rs, i, side)) {
+    const int side = line.side;
+    if (!line.merged && rs.lineInBlock[side][i] == 0) {
         if (rs.firstClosesStamp[side][i] != rs.lookAheadStamp) {
             rs.firstClosesStamp[side][i] = rs.lookAheadStamp;
             rs.firstCloses[side][i] = p.Closes(i, side);
         }
-        closes = rs.firstCloses[side][i];
-    } else {
-        if (cell.closesStamp != rs.lastPlyStamp) {
-            cell.closesStamp = rs.lastPlyStamp;
-            cell.closes = p.Closes(i, side);
-        }
-        closes = cell.closes;
+        return rs.firstCloses[side][i];
     }
-    if (!closes) return 0;
-    if (cell.takenStamp == rs.lastPlyStamp && !cell.looked.Meets(rs.dBox) && !cell.looked.Meets(cell.under))
-        return cell.taken;
+    if (!line.keyed) return p.Closes(i, side);
+    const std::uint64_t key = line.key << 13 | static_cast<std::uint64_t>(i);
+    constexpr int kBits = 16;
+    static_assert(ReplyState::kClosesSlots == 1 << kBits);
+    ReplyState::ClosesSlot& slot = rs.closesSlots[(key * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
+    if (slot.stamp == rs.lookAheadStamp && slot.key == key) return slot.closes;
+    slot = {key, rs.lookAheadStamp, p.Closes(i, side)};
+    return slot.closes;
+}
+
+// Whether the dot at `cell`, or what its trial capture changed, lies in `looked`.
+bool Touches(const SearchPosition::Box& looked, int cell, bool changed, const SearchPosition::Box& box) {
+    return looked.Contains(SearchPosition::Col(cell), SearchPosition::Row(cell)) || (changed && looked.Meets(box));
+}
+
+// Whether the capture found for i under the line `was` stands under the
+// line as it is: the two lines reach the same position after the plies
+// they share, and the dots of either past those, with what they changed,
+// lie outside the crossings the capture's searches looked at.
+bool CaptureStands(const ReplyState& rs, const ReplyState::LastPlyCell& was) {
+    if (was.stamp != rs.lookAheadStamp) return false;
+    int d = 0;
+    while (d < was.depth && d < rs.plyDepth && was.cell[d] == rs.plyCell[d] && was.side[d] == rs.plySide[d]) ++d;
+    for (int e = d; e < was.depth; ++e)
+        if (Touches(was.looked, was.cell[e], was.changed[e], was.box[e])) return false;
+    for (int e = d; e < rs.plyDepth; ++e)
+        if (Touches(was.looked, rs.plyCell[e], rs.plyChanged[e], rs.plyBox[e])) return false;
+    return true;
+}
+
+// What the human's dot at i captures on the last ply.
+int LastCapture(ReplyState& rs, const LastPlyLine& line, int i) {
+    if (!LastCloses(rs, line, i)) return 0;
+    ReplyState::LastPlyCell& cell = rs.lastPly[i];
+    if (CaptureStands(rs, cell)) return cell.taken;
+    SearchPosition& p = rs.pos;
     p.StartTracking(i);
-    const int taken = p.CaptureIfPlaced(i, side);
+    const int taken = p.CaptureIfPlaced(i, line.side);
     cell.looked = p.StopTracking();
-    cell.takenStamp = rs.lastPlyStamp;
+    cell.stamp = rs.lookAheadStamp;
     cell.taken = static_cast<std::int16_t>(taken);
-    cell.under = rs.dBox;
+    cell.depth = static_cast<std::uint8_t>(rs.plyDepth);
+    for (int d = 0; d < rs.plyDepth; ++d) {
+        cell.cell[d] = static_cast<std::uint16_t>(rs.plyCell[d]);
+        cell.side[d] = static_cast<std::uint8_t>(rs.plySide[d]);
+        cell.changed[d] = rs.plyChanged[d];
+        cell.box[d] = rs.plyBox[d];
+    }
     return taken;
 }
 
@@ -189,13 +252,14 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
         // most 0 the first eligible crossing settles it.
         bool tried = false;
         int best = 0;
+        const LastPlyLine line = LineForLastPly(rs, side);
         ForEachEligible(rs, false, [&](int c, int r) {
             if (s.ComputerBusy == 0) return false;
             tried = true;
             if (beta <= 0) return false;
             const int i = SearchPosition::At(c, r);
             ++rs.TrialDots;
-            const int taken = rs.lastPlyShared ? SharedLastCapture(rs, i, side) : LastCapture(p, i, side);
+            const int taken = LastCapture(rs, line, i);
             if (taken > best) best = taken;
             LetEventsRun(s, rs);
             return best < beta;
@@ -221,13 +285,6 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
     if (count == 0) return 0;
     std::copy(others, others + rest, cells + first);
 
-    // A computer ply whose answers are the last ply: those answers share
-    // what they find.
-    const bool shares = level == 1 && !human;
-    if (shares && ++rs.lastPlyStamp == 0) {
-        for (auto& cell : rs.lastPly) cell.closesStamp = cell.takenStamp = 0;
-        rs.lastPlyStamp = 1;
-    }
     int best = kNoScore;
     for (int k = 0; k < count; ++k) {
         if (s.ComputerBusy == 0) break;
@@ -236,16 +293,11 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
         ++rs.TrialDots;
         const int mark = p.Mark();
         const int own = PlaceInLine(rs, i, side);
-        if (shares) {
-            p.BoardChangedSince(mark, -1, rs.dBox);
-            rs.lastPlyShared = true;
-        }
         LetEventsRun(s, rs);
         if (firstPly && human) rs.HumanChain = rs.ThreatTable[c][r][s.CurrentPlayer];
         if (firstPly && !human) rs.ComputerChain = rs.ThreatTable[c][r][rs.Opponent];
         const int floor = best > alpha ? best : alpha;
         const int answer = SearchPly(s, rs, human ? level - 1 : level, other, own - beta, own - floor);
-        rs.lastPlyShared = false;
         TakeBackFromLine(rs, mark);
         const int value = own - answer;
         if (value > best) best = value;
@@ -368,6 +420,8 @@ int SearchReply(GameState& s, ReplyState& rs, int level, int side) {
     rs.plyDepth = 0;
     if (++rs.lookAheadStamp == 0) {
         std::memset(rs.firstClosesStamp, 0, sizeof rs.firstClosesStamp);
+        for (auto& slot : rs.closesSlots) slot.stamp = 0;
+        for (auto& cell : rs.lastPly) cell.stamp = 0;
         rs.lookAheadStamp = 1;
     }
     if (level == s.SkillLevel && side == rs.Opponent) return SearchRoot(s, rs, level, side);

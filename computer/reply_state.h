@@ -259,6 +259,10 @@ struct ReplyState {
     int plySide[8] = {};
     bool plyMerged[8] = {};  // the dot joined two chains or more
     int plyDepth = 0;
+    // For each side and crossing, how many dots of that side in the line
+    // stand in its ring (or on it) and in its 5 x 5 block.
+    std::uint8_t lineInRing[3][SearchPosition::kCells]{};
+    std::uint8_t lineInBlock[3][SearchPosition::kCells]{};
     // The closing tests of the look-ahead's position as it began, found as
     // they are needed (valid where firstClosesStamp == lookAheadStamp): a
     // dot's test is the same wherever the line's dots of its side merged
@@ -267,21 +271,37 @@ struct ReplyState {
     std::uint32_t firstClosesStamp[3][SearchPosition::kCells]{};
     std::uint32_t lookAheadStamp = 0;
 
-    // The look-ahead's last ply, the human's answer to a computer dot d of
-    // the ply above: within one such ply, the human's closing tests do not
-    // depend on d (a computer dot changes no human chain), and a capture
-    // found under one d stands under another when neither d, nor what its
-    // trial capture changed, lies where the capture's searches looked.
-    struct LastPlyCell {
-        std::uint32_t closesStamp, takenStamp;
+    // What each dot of the line changed on the board besides its own
+    // crossing, when it changed anything (plyChanged).
+    bool plyChanged[8] = {};
+    SearchPosition::Box plyBox[8]{};
+
+    // The human's closing tests on the look-ahead's last ply, by the
+    // crossing and the human dots of the line: a closing test reads only
+    // chains, and the computer's dots change none of the human's.
+    struct ClosesSlot {
+        std::uint64_t key;
+        std::uint32_t stamp;  // == lookAheadStamp: found in this look-ahead
         bool closes;
+    };
+    static constexpr int kClosesSlots = 1 << 16;
+    ClosesSlot closesSlots[kClosesSlots]{};
+
+    // The capture last found for each crossing on the last ply, with the
+    // line it was found under: it stands under another line wherever no dot
+    // past the plies the two lines share, nor what that dot's trial capture
+    // changed, lies where the capture's searches looked.
+    struct LastPlyCell {
+        std::uint32_t stamp;  // == lookAheadStamp: found in this look-ahead
         std::int16_t taken;
-        SearchPosition::Box looked, under;  // under: what d changed then
+        std::uint8_t depth;
+        std::uint16_t cell[8];
+        std::uint8_t side[8];
+        bool changed[8];
+        SearchPosition::Box box[8];
+        SearchPosition::Box looked;
     };
     LastPlyCell lastPly[SearchPosition::kCells]{};
-    std::uint32_t lastPlyStamp = 0;
-    bool lastPlyShared = false;   // the current last ply belongs to such a ply
-    SearchPosition::Box dBox{};   // d and what its trial capture changed
 
     // In a helper thread's state: where it records instead of marking, and
     // the flag that tells it to stop. In the reply's state: the helpers,
