@@ -56,6 +56,16 @@ bool MayPairNow(const ReplyState& rs, int i, int side) {
 // in (by +1, or -1 when it is taken back).
 void CountInLine(ReplyState& rs, int i, int side, int by) {
     const int c = SearchPosition::Col(i), r = SearchPosition::Row(i);
+    std::uint8_t* block = rs.lineInBlock[side];
+    std::uint8_t* ring = rs.lineInRing[side];
+    const auto step = static_cast<std::uint8_t>(by);  // wraps for -1
+    if (c >= 2 && c + 2 < kTableSize && r >= 2 && r + 2 < kTableSize) {
+        for (int dc = -2; dc <= 2; ++dc)
+            for (int n = i + dc * kTableSize - 2; n <= i + dc * kTableSize + 2; ++n) block[n] = static_cast<std::uint8_t>(block[n] + step);
+        for (int dc = -1; dc <= 1; ++dc)
+            for (int n = i + dc * kTableSize - 1; n <= i + dc * kTableSize + 1; ++n) ring[n] = static_cast<std::uint8_t>(ring[n] + step);
+        return;
+    }
     for (int dc = -2; dc <= 2; ++dc) {
         for (int dr = -2; dr <= 2; ++dr) {
             if (c + dc < 0 || c + dc >= kTableSize || r + dr < 0 || r + dr >= kTableSize) continue;
@@ -68,23 +78,28 @@ void CountInLine(ReplyState& rs, int i, int side, int by) {
 }
 
 // Places the look-ahead's dot of side at i and notes it in the line.
-int PlaceInLine(ReplyState& rs, int i, int side) {
+// `counted`: whether a ply below may read the line's rings and blocks;
+// the computer's last ply has only the human's last ply below it, which
+// reads the human's.
+int PlaceInLine(ReplyState& rs, int i, int side, bool counted) {
     SearchPosition& p = rs.pos;
     const int mark = p.Mark();
     p.SetBoard(i, static_cast<std::uint8_t>(side));
     const int d = rs.plyDepth++;
     rs.plyCell[d] = i;
     rs.plySide[d] = side;
-    rs.plyMerged[d] = p.TouchedChains(i, side) >= 2;
-    CountInLine(rs, i, side, 1);
-    const int own = p.CountTrialCapture(i, side);
+    rs.plyCounted[d] = counted;
+    if (counted) CountInLine(rs, i, side, 1);
+    int touched = 0;
+    const int own = p.JoinDot(i, side, touched) ? p.CaptureAround(i, side) : 0;
+    rs.plyMerged[d] = touched >= 2;
     rs.plyChanged[d] = p.BoardChangedSince(mark, i, rs.plyBox[d]);
     return own;
 }
 
 void TakeBackFromLine(ReplyState& rs, int mark) {
-    --rs.plyDepth;
-    CountInLine(rs, rs.plyCell[rs.plyDepth], rs.plySide[rs.plyDepth], -1);
+    const int d = --rs.plyDepth;
+    if (rs.plyCounted[d]) CountInLine(rs, rs.plyCell[d], rs.plySide[d], -1);
     rs.pos.Rollback(mark);
 }
 
@@ -103,7 +118,7 @@ MarkRange CellsMarked(const ReplyState& rs, std::int16_t mark) {
     return {lo, hi};
 }
 
-// Calls visit(c, r) for every crossing that may take a dot on this ply, in
+// Calls visit(cell) for every crossing that may take a dot on this ply, in
 // scan order, until it returns false: on the first two plies any marked
 // crossing, deeper only the crossings of the chains of the line's first
 // computer dot and first human answer; always an empty one.
@@ -112,7 +127,7 @@ void ForEachEligible(const ReplyState& rs, bool firstPly, Visit&& visit) {
     const SearchPosition& p = rs.pos;
     const auto offer = [&](int cell) {
         if (p.Board(cell) != CellEmpty) return true;
-        return visit(SearchPosition::Col(cell), SearchPosition::Row(cell));
+        return visit(cell);
     };
     if (firstPly) {
         for (int k = 0; k < rs.markedCount; ++k)
@@ -207,9 +222,9 @@ bool CaptureStands(const ReplyState& rs, const ReplyState::LastPlyCell& was) {
     return true;
 }
 
-// What the human's dot at i captures on the last ply.
-int LastCapture(ReplyState& rs, const LastPlyLine& line, int i) {
-    if (!LastCloses(rs, line, i)) return 0;
+// What the human's dot at i, which passes the closing test, captures on
+// the last ply.
+int LastCaptureOfClosing(ReplyState& rs, const LastPlyLine& line, int i) {
     ReplyState::LastPlyCell& cell = rs.lastPly[i];
     if (CaptureStands(rs, cell)) return cell.taken;
     SearchPosition& p = rs.pos;
@@ -226,6 +241,12 @@ int LastCapture(ReplyState& rs, const LastPlyLine& line, int i) {
         cell.box[d] = rs.plyBox[d];
     }
     return taken;
+}
+
+// What the human's dot at i captures on the last ply. Most crossings
+// there fail the closing test, which is looked up first.
+int LastCapture(ReplyState& rs, const LastPlyLine& line, int i) {
+    return LastCloses(rs, line, i) ? LastCaptureOfClosing(rs, line, i) : 0;
 }
 
 // A ply below the computer's first one, searched with the window
@@ -253,11 +274,10 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
         bool tried = false;
         int best = 0;
         const LastPlyLine line = LineForLastPly(rs, side);
-        ForEachEligible(rs, false, [&](int c, int r) {
+        ForEachEligible(rs, false, [&](int i) {
             if (s.ComputerBusy == 0) return false;
             tried = true;
             if (beta <= 0) return false;
-            const int i = SearchPosition::At(c, r);
             ++rs.TrialDots;
             const int taken = LastCapture(rs, line, i);
             if (taken > best) best = taken;
@@ -273,8 +293,8 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
     std::uint16_t cells[SearchPosition::kCells];
     std::uint16_t others[SearchPosition::kCells];
     int first = 0, rest = 0;
-    ForEachEligible(rs, firstPly, [&](int c, int r) {
-        const auto i = static_cast<std::uint16_t>(SearchPosition::At(c, r));
+    ForEachEligible(rs, firstPly, [&](int cell) {
+        const auto i = static_cast<std::uint16_t>(cell);
         if (MayPairNow(rs, i, side))
             cells[first++] = i;
         else
@@ -292,7 +312,7 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
         const int c = SearchPosition::Col(i), r = SearchPosition::Row(i);
         ++rs.TrialDots;
         const int mark = p.Mark();
-        const int own = PlaceInLine(rs, i, side);
+        const int own = PlaceInLine(rs, i, side, human || level > 1);
         LetEventsRun(s, rs);
         if (firstPly && human) rs.HumanChain = rs.ThreatTable[c][r][s.CurrentPlayer];
         if (firstPly && !human) rs.ComputerChain = rs.ThreatTable[c][r][rs.Opponent];
@@ -313,7 +333,7 @@ int AnswerTo(GameState& s, ReplyState& rs, int level, int side, int i, int best,
     const int c = SearchPosition::Col(i), r = SearchPosition::Row(i);
     ++rs.TrialDots;
     const int mark = p.Mark();
-    own = PlaceInLine(rs, i, side);
+    own = PlaceInLine(rs, i, side, true);
     LetEventsRun(s, rs);
     rs.ComputerChain = rs.ThreatTable[c][r][rs.Opponent];
     // With only the sign of the peak wanted, a later first dot is asked
@@ -370,8 +390,8 @@ int SearchRoot(GameState& s, ReplyState& rs, int level, int side) {
 
     std::uint16_t cells[SearchPosition::kCells];
     int count = 0;
-    ForEachEligible(rs, true, [&](int c, int r) {
-        cells[count++] = static_cast<std::uint16_t>(SearchPosition::At(c, r));
+    ForEachEligible(rs, true, [&](int cell) {
+        cells[count++] = static_cast<std::uint16_t>(cell);
         return true;
     });
     const int planned = HelpersFor(rs, count, rs.lookAheadHelperMinimum);

@@ -257,7 +257,8 @@ struct ReplyState {
     bool mayPairFirst[3][SearchPosition::kCells];
     int plyCell[8] = {};
     int plySide[8] = {};
-    bool plyMerged[8] = {};  // the dot joined two chains or more
+    bool plyMerged[8] = {};   // the dot joined two chains or more
+    bool plyCounted[8] = {};  // the dot is counted in lineInRing, lineInBlock
     int plyDepth = 0;
     // For each side and crossing, how many dots of that side in the line
     // stand in its ring (or on it) and in its 5 x 5 block.

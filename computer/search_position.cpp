@@ -322,10 +322,15 @@ bool SearchPosition::ClosesTouching(int i, int side, int* touched, int& count) c
 }
 
 bool SearchPosition::JoinDot(int i, int side) {
-    int touched[8];
     int count = 0;
-    const bool closes = ClosingTest(i, side, touched, count);
-    Join(i, side, touched, count);
+    return JoinDot(i, side, count);
+}
+
+bool SearchPosition::JoinDot(int i, int side, int& touchedCount) {
+    int touched[8];
+    touchedCount = 0;
+    const bool closes = ClosingTest(i, side, touched, touchedCount);
+    Join(i, side, touched, touchedCount);
     return closes;
 }
 

@@ -104,6 +104,8 @@ public:
     // JoinDot for the dot of side at i (its board cell already holds side):
     // joins it to the chains it touches and returns whether it may close.
     bool JoinDot(int i, int side);
+    // JoinDot, also giving how many distinct chains the dot touched.
+    bool JoinDot(int i, int side, int& touchedCount);
     // JoinDot's joining alone, for a dot whose closing test is known: the
     // chains it touches, as TouchedRoots gives them.
     void Join(int i, int side, const int* touched, int count);
