@@ -1,0 +1,363 @@
+// The last level of a deeper threat search: the survey of its crossings
+// below the first dot, and the crossings it tries below the second.
+#include <algorithm>
+#include <cstring>
+
+#include "computer/threat_reuse.h"
+
+namespace kn::threatsearch {
+
+namespace {
+
+// Up-left, up, up-right, right, down-right, down, down-left, left.
+constexpr int kRingStep[8] = {-kTableSize - 1, -1, kTableSize - 1, kTableSize,
+                              kTableSize + 1,  1,  -kTableSize + 1, -kTableSize};
+
+// A last-level dot found worth `total` at (c, r) in a helper's search: it
+// is marked in the helper's own marks (it is marked for the real search
+// too once this line has been replayed) and recorded.
+void RecordLeaf(ReplyState& rs, int c, int r, int side, int total) {
+    if (total <= 0) return;
+    rs.SearchTable[c][r][side] = static_cast<std::int16_t>(side);
+    ThreatRecording& rec = *rs.recording;
+    if (rec.leafCount == ThreatRecording::kLeaves) {
+        rec.full = true;
+        return;
+    }
+    rec.leaf[rec.leafCount++] = {static_cast<std::uint16_t>(SearchPosition::At(c, r)), static_cast<std::int16_t>(total)};
+}
+
+}  // namespace
+
+// A last-level dot at i: its capture, placed only when it may close.
+int LastDot(GameState& s, ReplyState& rs, int i, int side) {
+    SearchPosition& p = rs.pos;
+    ++rs.TrialDots;
+    int total = 0;
+    if (p.Closes(i, side)) {
+        const int mark = p.Mark();
+        p.SetBoard(i, static_cast<std::uint8_t>(side));
+        total = p.CaptureAround(i, side);
+        p.Rollback(mark);
+    }
+    LetEventsRun(s, rs);
+    return total;
+}
+
+namespace {
+
+// The last level below a deeper one. A dot there can only capture when
+// the closing test passes, which needs two of its neighbours in chains two
+// apart: crossings that had such a pair when the search began, or that lie
+// next to a dot of the line. Every dot of this level is judged on its own
+// (its mark only skips itself, the best is the largest), so they can be
+// tried in any order; each is tried once.
+// Calls tryDot(i, c, r) once for every candidate, unmarked crossing of the
+// window among those given to `offer` by `list`.
+template <typename List, typename Try>
+void EachOnce(ReplyState& rs, List&& list, Try&& tryDot) {
+    if (++rs.leafStamp == 0) {
+        std::memset(rs.leafSeen, 0, sizeof rs.leafSeen);
+        rs.leafStamp = 1;
+    }
+    const SearchPosition& p = rs.pos;
+    const auto offer = [&](int i) {
+        if (rs.leafSeen[i] == rs.leafStamp) return;
+        rs.leafSeen[i] = rs.leafStamp;
+        if (!p.InWindow(i) || p.Candidate(i) != 1) return;
+        const int c = SearchPosition::Col(i), r = SearchPosition::Row(i);
+        if (rs.SearchTable[c][r][1] != 0 || rs.SearchTable[c][r][2] != 0) return;
+        tryDot(i, c, r);
+    };
+    list(offer);
+}
+
+// The crossings of the last level that can close at all: those that could
+// make a closing pair when the search began, and the neighbours of the
+// line's dots.
+template <typename Offer>
+void MayCloseCells(const ReplyState& rs, Offer&& offer) {
+    for (int k = 0; k < rs.mayPairCount; ++k) offer(rs.mayPair[k]);
+    for (int d = 0; d < rs.lineDepth; ++d)
+        for (const int step : kRingStep) offer(rs.line[d] + step);
+}
+
+// Whether a chain of the ring of the surveyed dot x is one q merged.
+bool TouchesMerged(const ReplyState& rs, int x) {
+    for (int k = 0; k < rs.ringRootCount[x]; ++k)
+        for (int n = 0; n < rs.mergedCount; ++n)
+            if (rs.ringRoots[x][k] == rs.mergedRoots[n]) return true;
+    return false;
+}
+
+// The dots that did not pass the closing test before q but may now: q
+// merged two chains or more, and such a dot has two of them among its
+// neighbours. Every one of them is in the lists of at least two of the
+// merged chains, so the longest list need not be read.
+template <typename Offer>
+void JunctionCells(const ReplyState& rs, Offer&& offer) {
+    int longest = -1;
+    for (int m = 0; m < rs.mergedCount; ++m) {
+        const int t = rs.mergedRoots[m];
+        if (rs.junctionStamp[t] != rs.surveyStamp) continue;
+        if (longest < 0 || rs.junctionLength[t] > rs.junctionLength[rs.mergedRoots[longest]]) longest = m;
+    }
+    for (int m = 0; m < rs.mergedCount; ++m) {
+        const int t = rs.mergedRoots[m];
+        if (m == longest || rs.junctionStamp[t] != rs.surveyStamp) continue;
+        for (std::uint32_t link = rs.junctionFirst[t]; link != 0; link = rs.junctionLinks[link - 1].next) {
+            const int x = rs.junctionLinks[link - 1].cell;
+            int merged = 0;
+            for (int k = 0; k < rs.ringRootCount[x]; ++k)
+                for (int n = 0; n < rs.mergedCount; ++n) merged += rs.ringRoots[x][k] == rs.mergedRoots[n];
+            if (merged >= 2) offer(x);
+        }
+    }
+}
+
+bool InBlockOfLastDot(const ReplyState& rs, int x) {
+    const int q = rs.line[rs.lineDepth - 1];
+    return SearchPosition::Apart(x, q) <= 2;
+}
+
+// Whether the surveyed dot x that passed the closing test before q has
+// capture searches that looked at no crossing q or q's trial capture
+// changed: were it to pass now, it would capture what it did then.
+bool CaptureAsBefore(const ReplyState& rs, int x) {
+    if (rs.surveyed[x] != rs.surveyStamp) return false;
+    const int q = rs.line[rs.lineDepth - 1];
+    const SearchPosition::Box& looked = rs.lookedBefore[x];
+    return !looked.Contains(SearchPosition::Col(q), SearchPosition::Row(q)) && !(rs.qChanged && looked.Meets(rs.qChangedBox));
+}
+
+// The last level, under the dot q of the level above. A last-level dot x
+// away from q's 5 x 5 block passes the closing test as it did before q
+// unless q merged two chains of x's neighbours (JunctionCells; a merge can
+// also make a dot that passed fail). When q is quiet for the regions
+// (SearchPosition::RegionQuiet), q captures nothing and cannot be the one
+// wall between a region and the outside unless the last dot stands next to
+// it, so x encloses exactly what it enclosed before q, or less where q
+// stands inside such a region: only the dots that captured before q can
+// capture now. Otherwise every dot that passed before is tried again.
+// leafMode: 0 q not quiet, merging chains; 1 quiet, merging none; 2
+// quiet, merging some; 3 not quiet, merging none.
+template <typename Offer>
+void CellsAfterDot(ReplyState& rs, Offer&& offer) {
+    const int q = rs.line[rs.lineDepth - 1];
+    if (rs.nearTests) {
+        // Outside the first dot's block, only the dots that passed the
+        // closing test with q alone can pass now; where q captured as it
+        // did alone and their searches saw nothing of the first dot, they
+        // capture what they did then. The dots of the first dot's block are
+        // tried afresh.
+        for (std::uint32_t k = rs.nearStart[q]; k < rs.nearStart[q] + rs.nearCount[q]; ++k) {
+            const ReplyState::NearCell& n = rs.nearCells[k];
+            if (SearchPosition::Apart(n.cell, rs.first) <= 2) continue;
+            rs.nearListed[n.cell] = rs.nearKnownStamp;
+            if (rs.nearCaptures && FirstAvoids(rs, n.looked)) {
+                rs.nearKnown[n.cell] = rs.nearKnownStamp;
+                rs.nearTaken[n.cell] = n.taken;
+            }
+            offer(n.cell);
+        }
+        if (SearchPosition::Apart(q, rs.first) <= 4)
+            NearCells(rs.pos, q, [&](int x) {
+                if (SearchPosition::Apart(x, rs.first) <= 2) offer(x);
+            });
+    } else {
+        NearCells(rs.pos, q, offer);
+    }
+    for (int k = 0; k < rs.capturingCount; ++k) offer(rs.capturing[k]);
+    if (rs.leafMode == 0 || rs.leafMode == 3) {
+        // One that captured nothing then captures nothing now unless q
+        // stands on a crossing its searches looked at or q's capture
+        // changed one (q's block holds no other case: a dot there has q in
+        // its ring, which its searches look at).
+        if (rs.lookStamp[q] == rs.surveyStamp)
+            for (std::uint32_t link = rs.lookFirst[q]; link != 0; link = rs.lookLinks[link - 1].next)
+                offer(rs.lookLinks[link - 1].cell);
+        if (rs.baseLookStamp[q] == rs.baseStamp)
+            for (std::uint32_t link = rs.baseLookFirst[q]; link != 0; link = rs.baseLookLinks[link - 1].next) {
+                const int x = rs.baseLookLinks[link - 1].cell;
+                if (rs.baseIndexed[x] == rs.surveyStamp) offer(x);
+            }
+        for (int k = 0; k < rs.unlistedCount; ++k)
+            if (!CaptureAsBefore(rs, rs.unlisted[k])) offer(rs.unlisted[k]);
+        if (rs.qChanged)
+            for (int k = 0; k < rs.closedCount; ++k) {
+                const int x = rs.closedList[k];
+                if (rs.takenBefore[x] == 0 && rs.lookedBefore[x].Meets(rs.qChangedBox)) offer(x);
+            }
+    }
+    if (rs.leafMode == 0 || rs.leafMode == 2) JunctionCells(rs, offer);
+}
+
+}  // namespace
+
+// The last level below a deeper one, so below the line's last dot q.
+int LastLevel(GameState& s, ReplyState& rs, int side) {
+    int best = kNoScore;
+    // A dot the survey before q judged whose searches see the board as
+    // then (CaptureAsBefore) encloses what it did then; away from q's block
+    // its closing test is the same where q merges no chains of its ring (it
+    // passed then).
+    SearchPosition& p = rs.pos;
+    const bool sameTest = rs.leafMode == 1 || rs.leafMode == 3;
+    const auto tryDot = [&](int i, int c, int r) {
+        int total;
+        if (rs.nearKnown[i] == rs.nearKnownStamp) {
+            ++rs.TrialDots;
+            total = rs.nearTaken[i];
+        } else if (rs.nearTests && rs.nearListed[i] != rs.nearKnownStamp && InBlockOfLastDot(rs, i) &&
+                   SearchPosition::Apart(i, rs.first) > 2) {
+            // The block's closing tests are those with q alone, and this
+            // dot did not pass then.
+            ++rs.TrialDots;
+            total = 0;
+        } else if (CaptureAsBefore(rs, i)) {
+            // In q's block the closing test is q's to change.
+            ++rs.TrialDots;
+            const bool away = !InBlockOfLastDot(rs, i);
+            const bool closes = (away && (sameTest || !TouchesMerged(rs, i))) || p.Closes(i, side);
+            total = closes ? rs.takenBefore[i] : 0;
+        } else {
+            total = LastDot(s, rs, i, side);
+        }
+        if (rs.recording != nullptr)
+            RecordLeaf(rs, c, r, side, total);
+        else
+            Record(rs, c, r, side, total);
+        if (total > 0 && total >= best) best = total;
+    };
+    if (++rs.nearKnownStamp == 0) {
+        std::memset(rs.nearKnown, 0, sizeof rs.nearKnown);
+        std::memset(rs.nearListed, 0, sizeof rs.nearListed);
+        rs.nearKnownStamp = 1;
+    }
+    EachOnce(rs, [&](auto&& offer) { CellsAfterDot(rs, offer); }, tryDot);
+    return best;
+}
+
+namespace {
+
+void KeepRingRoots(ReplyState& rs, int i, const int* touched, int count) {
+    rs.ringRootCount[i] = static_cast<std::uint8_t>(count);
+    for (int k = 0; k < count; ++k) rs.ringRoots[i][k] = static_cast<std::uint16_t>(touched[k]);
+}
+
+// Files a dot that did not pass the closing test under each chain it touches.
+void AddJunction(ReplyState& rs, int i, const int* touched, int count) {
+    KeepRingRoots(rs, i, touched, count);
+    for (int k = 0; k < count; ++k) {
+        const int t = touched[k];
+        if (rs.junctionStamp[t] != rs.surveyStamp) {
+            rs.junctionStamp[t] = rs.surveyStamp;
+            rs.junctionFirst[t] = 0;
+            rs.junctionLength[t] = 0;
+        }
+        rs.junctionLinks[rs.junctionLinkCount] = {static_cast<std::uint16_t>(i), rs.junctionFirst[t]};
+        rs.junctionFirst[t] = ++rs.junctionLinkCount;
+        ++rs.junctionLength[t];
+    }
+}
+
+// Whether the first position's survey of x stands under the first dot of
+// the line: x lies outside that dot's block and touches none of the
+// chains it joined (only those chains changed), so its closing test and
+// its ring's chains are as they were.
+bool BaseHolds(const ReplyState& rs, int x) {
+    if (rs.lineDepth != 1 || rs.first < 0 || rs.baseSurveyed[x] != rs.baseStamp) return false;
+    if (SearchPosition::Apart(x, rs.first) <= 2) return false;
+    for (int k = 0; k < rs.baseRingCount[x]; ++k)
+        for (int t = 0; t < rs.firstMerged; ++t)
+            if (rs.baseRingRoots[x][k] == rs.firstRoots[t]) return false;
+    return true;
+}
+
+// Files the survey's dot x under each of the `count` crossings of `list`
+// its searches looked at.
+void IndexLooked(ReplyState& rs, int x, const std::uint16_t* list, int count) {
+    for (int k = 0; k < count; ++k) {
+        const int n = list[k];
+        if (rs.lookStamp[n] != rs.surveyStamp) {
+            rs.lookStamp[n] = rs.surveyStamp;
+            rs.lookFirst[n] = 0;
+        }
+        rs.lookLinks[rs.lookLinkCount] = {static_cast<std::uint16_t>(x), rs.lookFirst[n]};
+        rs.lookFirst[n] = ++rs.lookLinkCount;
+    }
+    rs.lookUsed += static_cast<std::uint32_t>(count);
+}
+
+}  // namespace
+
+// The last-level dots as they stand before the dot of the level above
+// them is placed: which pass the closing test, which capture, and which
+// could pass once chains merge.
+void SurveyLastLevel(GameState& s, ReplyState& rs, int side) {
+    SearchPosition& p = rs.pos;
+    rs.capturingCount = 0;
+    rs.closedCount = 0;
+    rs.junctionLinkCount = 0;
+    rs.lookUsed = 0;
+    rs.lookLinkCount = 0;
+    rs.unlistedCount = 0;
+    rs.leafMode = 0;
+    if (++rs.surveyStamp == 0) {
+        std::memset(rs.surveyed, 0, sizeof rs.surveyed);
+        std::memset(rs.junctionStamp, 0, sizeof rs.junctionStamp);
+        std::memset(rs.lookStamp, 0, sizeof rs.lookStamp);
+        std::memset(rs.baseIndexed, 0, sizeof rs.baseIndexed);
+        rs.surveyStamp = 1;
+    }
+    EachOnce(rs, [&](auto&& offer) { MayCloseCells(rs, offer); }, [&](int i, int, int) {
+        ++rs.TrialDots;
+        int touched[8];
+        int count = 0;
+        const bool fromBase = BaseHolds(rs, i);
+        bool closes;
+        if (fromBase) {
+            closes = rs.baseCloses[i];
+            count = rs.baseRingCount[i];
+            for (int k = 0; k < count; ++k) touched[k] = rs.baseRingRoots[i][k];
+        } else {
+            closes = p.ClosesTouching(i, side, touched, count);
+        }
+        if (!closes) {
+            if (count >= 2) AddJunction(rs, i, touched, count);
+            return;
+        }
+        KeepRingRoots(rs, i, touched, count);
+        rs.closedList[rs.closedCount++] = static_cast<std::uint16_t>(i);
+        int taken;
+        int looked;  // how many crossings its searches looked at, listed, or -1
+        const int room = static_cast<int>(std::min<std::uint32_t>(ReplyState::kLookPerDot, ReplyState::kLookPool - rs.lookUsed));
+        const bool asBase = fromBase && FirstAvoids(rs, rs.baseLooked[i]);
+        if (asBase) {
+            // Its crossings are filed in the first position's index.
+            taken = rs.baseTaken[i];
+            rs.lookedBefore[i] = rs.baseLooked[i];
+            looked = rs.baseLookCount[i];
+        } else {
+            p.StartTracking(i);
+            p.ListTracked(i, rs.lookPool + rs.lookUsed, room);
+            taken = p.CaptureIfPlaced(i, side);
+            looked = p.TrackedCount();
+            rs.lookedBefore[i] = p.StopTracking();
+            LetEventsRun(s, rs);
+        }
+        rs.takenBefore[i] = static_cast<std::int16_t>(taken);
+        rs.surveyed[i] = rs.surveyStamp;
+        if (taken > 0) {
+            rs.capturing[rs.capturingCount++] = static_cast<std::uint16_t>(i);
+        } else if (looked < 0) {
+            rs.unlisted[rs.unlistedCount++] = static_cast<std::uint16_t>(i);
+        } else if (asBase) {
+            rs.baseIndexed[i] = rs.surveyStamp;
+        } else {
+            IndexLooked(rs, i, rs.lookPool + rs.lookUsed, looked);
+        }
+    });
+}
+
+}  // namespace kn::threatsearch
