@@ -1,10 +1,12 @@
-// A helper thread for the computer's largest searches.
+// Helper threads for the computer's largest searches.
 //
-// A search hands part of its work to a helper: the helper gets its own
-// copy of the search state and of the game, works on it with no window
-// (it never lets events run), and stops early when told to. The search
-// waits for it with the window's events running, then takes what the
-// helper found from its record and goes on as if it had found it itself.
+// A search hands later shares of its first dots to helpers: each gets its
+// own copy of the search state and of the game, works on it with no
+// window (it never lets events run), and stops early when told to. The
+// search waits for them in order with the window's events running, takes
+// what each found from its record and goes on as if it had found it
+// itself. A helper's tables are made once and kept by the host
+// (HelperTables), as they are large.
 #pragma once
 
 #include <atomic>
