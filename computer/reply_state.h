@@ -112,37 +112,56 @@ struct ReplyState {
     std::uint16_t capturing[SearchPosition::kCells];
     int capturingCount = 0;
     // For every crossing, the dots that passed then but captured nothing
-    // whose capture searches looked at it (lookFirst, valid where
-    // lookStamp == surveyStamp): q changes what such a dot finds only where
-    // it stands on one of its crossings or captures there. A dot's fresh
-    // crossings are listed in lookPool at lookUsed; lookUsed counts every
-    // crossing filed, so that the links fit. The dots whose crossings did
-    // not fit are `unlisted`.
+    // whose capture searches looked at it (look): q changes what such a dot
+    // finds only where it stands on one of its crossings or captures
+    // there. A dot's fresh crossings are listed in lookPool at lookUsed;
+    // lookUsed counts every crossing filed, so that the links fit. The
+    // dots whose crossings did not fit are `unlisted`.
     static constexpr std::uint32_t kLookPool = 1u << 16;
     static constexpr int kLookPerDot = 512;
+    // Dots filed under crossings: for each crossing, a list of links
+    // (valid where stamp equals the stamp they were filed under).
+    struct LookIndex {
+        struct Link {
+            std::uint16_t cell;
+            std::uint32_t next;  // index + 1 of the next link, 0 at the end
+        };
+        Link links[kLookPool];
+        std::uint32_t linkCount = 0;
+        std::uint32_t first[SearchPosition::kCells];
+        std::uint32_t stamp[SearchPosition::kCells]{};
+        // Files x under each of the `count` crossings of `list`.
+        void File(int x, const std::uint16_t* list, int count, std::uint32_t now) {
+            for (int k = 0; k < count; ++k) {
+                const int n = list[k];
+                if (stamp[n] != now) {
+                    stamp[n] = now;
+                    first[n] = 0;
+                }
+                links[linkCount] = {static_cast<std::uint16_t>(x), first[n]};
+                first[n] = ++linkCount;
+            }
+        }
+        // Calls visit(x) for every dot filed under crossing n.
+        template <typename Visit>
+        void ForEachUnder(int n, std::uint32_t now, Visit&& visit) const {
+            if (stamp[n] != now) return;
+            for (std::uint32_t link = first[n]; link != 0; link = links[link - 1].next) visit(links[link - 1].cell);
+        }
+    };
     std::uint16_t lookPool[kLookPool];
     std::uint32_t lookUsed = 0;
-    struct LookLink {
-        std::uint16_t cell;
-        std::uint32_t next;  // index + 1 of the next link, 0 at the end
-    };
-    LookLink lookLinks[kLookPool];
-    std::uint32_t lookLinkCount = 0;
-    std::uint32_t lookFirst[SearchPosition::kCells];
-    std::uint32_t lookStamp[SearchPosition::kCells]{};
+    LookIndex look;
     std::uint16_t unlisted[SearchPosition::kCells];
     int unlistedCount = 0;
     // The same lists and index for the first position's survey (valid
-    // where baseLookStamp == baseStamp); a dot of the survey under a first
-    // dot that takes its capture from there is filed there alone
-    // (baseIndexed == surveyStamp).
+    // under baseStamp); a dot of the survey under a first dot that takes
+    // its capture from there is filed there alone (baseIndexed ==
+    // surveyStamp).
     std::uint16_t baseLookPool[kLookPool];
     std::uint32_t baseLookUsed = 0;
     std::int16_t baseLookCount[SearchPosition::kCells];
-    LookLink baseLookLinks[kLookPool];
-    std::uint32_t baseLookLinkCount = 0;
-    std::uint32_t baseLookFirst[SearchPosition::kCells];
-    std::uint32_t baseLookStamp[SearchPosition::kCells]{};
+    LookIndex baseLook;
     std::uint32_t baseIndexed[SearchPosition::kCells]{};
     // The dots that passed the closing test then, in the order found.
     std::uint16_t closedList[SearchPosition::kCells];

@@ -173,14 +173,10 @@ void CellsAfterDot(ReplyState& rs, Offer&& offer) {
         // stands on a crossing its searches looked at or q's capture
         // changed one (q's block holds no other case: a dot there has q in
         // its ring, which its searches look at).
-        if (rs.lookStamp[q] == rs.surveyStamp)
-            for (std::uint32_t link = rs.lookFirst[q]; link != 0; link = rs.lookLinks[link - 1].next)
-                offer(rs.lookLinks[link - 1].cell);
-        if (rs.baseLookStamp[q] == rs.baseStamp)
-            for (std::uint32_t link = rs.baseLookFirst[q]; link != 0; link = rs.baseLookLinks[link - 1].next) {
-                const int x = rs.baseLookLinks[link - 1].cell;
-                if (rs.baseIndexed[x] == rs.surveyStamp) offer(x);
-            }
+        rs.look.ForEachUnder(q, rs.surveyStamp, offer);
+        rs.baseLook.ForEachUnder(q, rs.baseStamp, [&](int x) {
+            if (rs.baseIndexed[x] == rs.surveyStamp) offer(x);
+        });
         for (int k = 0; k < rs.unlistedCount; ++k)
             if (!CaptureAsBefore(rs, rs.unlisted[k])) offer(rs.unlisted[k]);
         if (rs.qChanged)
@@ -274,21 +270,6 @@ bool BaseHolds(const ReplyState& rs, int x) {
     return true;
 }
 
-// Files the survey's dot x under each of the `count` crossings of `list`
-// its searches looked at.
-void IndexLooked(ReplyState& rs, int x, const std::uint16_t* list, int count) {
-    for (int k = 0; k < count; ++k) {
-        const int n = list[k];
-        if (rs.lookStamp[n] != rs.surveyStamp) {
-            rs.lookStamp[n] = rs.surveyStamp;
-            rs.lookFirst[n] = 0;
-        }
-        rs.lookLinks[rs.lookLinkCount] = {static_cast<std::uint16_t>(x), rs.lookFirst[n]};
-        rs.lookFirst[n] = ++rs.lookLinkCount;
-    }
-    rs.lookUsed += static_cast<std::uint32_t>(count);
-}
-
 }  // namespace
 
 // The last-level dots as they stand before the dot of the level above
@@ -300,13 +281,13 @@ void SurveyLastLevel(GameState& s, ReplyState& rs, int side) {
     rs.closedCount = 0;
     rs.junctionLinkCount = 0;
     rs.lookUsed = 0;
-    rs.lookLinkCount = 0;
+    rs.look.linkCount = 0;
     rs.unlistedCount = 0;
     rs.leafMode = 0;
     if (++rs.surveyStamp == 0) {
         std::memset(rs.surveyed, 0, sizeof rs.surveyed);
         std::memset(rs.junctionStamp, 0, sizeof rs.junctionStamp);
-        std::memset(rs.lookStamp, 0, sizeof rs.lookStamp);
+        std::memset(rs.look.stamp, 0, sizeof rs.look.stamp);
         std::memset(rs.baseIndexed, 0, sizeof rs.baseIndexed);
         rs.surveyStamp = 1;
     }
@@ -355,7 +336,8 @@ void SurveyLastLevel(GameState& s, ReplyState& rs, int side) {
         } else if (asBase) {
             rs.baseIndexed[i] = rs.surveyStamp;
         } else {
-            IndexLooked(rs, i, rs.lookPool + rs.lookUsed, looked);
+            rs.look.File(i, rs.lookPool + rs.lookUsed, looked, rs.surveyStamp);
+            rs.lookUsed += static_cast<std::uint32_t>(looked);
         }
     });
 }

@@ -6,25 +6,6 @@
 
 namespace kn::threatsearch {
 
-namespace {
-
-// The same for the first position's survey, once per search: the survey
-// under a first dot takes these lists over where it takes the dot's
-// capture over (baseIndexed).
-void IndexBaseLooked(ReplyState& rs, int x, const std::uint16_t* list, int count) {
-    for (int k = 0; k < count; ++k) {
-        const int n = list[k];
-        if (rs.baseLookStamp[n] != rs.baseStamp) {
-            rs.baseLookStamp[n] = rs.baseStamp;
-            rs.baseLookFirst[n] = 0;
-        }
-        rs.baseLookLinks[rs.baseLookLinkCount] = {static_cast<std::uint16_t>(x), rs.baseLookFirst[n]};
-        rs.baseLookFirst[n] = ++rs.baseLookLinkCount;
-    }
-}
-
-}  // namespace
-
 // The first position's survey of a depth-3 search: for every crossing that
 // may close, whether it passes the closing test, the chains of its ring,
 // and, when it passes, what it captures and where its searches look.
@@ -32,11 +13,11 @@ void SurveyFirstPosition(GameState& s, ReplyState& rs, int side) {
     SearchPosition& p = rs.pos;
     if (++rs.baseStamp == 0) {
         std::memset(rs.baseSurveyed, 0, sizeof rs.baseSurveyed);
-        std::memset(rs.baseLookStamp, 0, sizeof rs.baseLookStamp);
+        std::memset(rs.baseLook.stamp, 0, sizeof rs.baseLook.stamp);
         rs.baseStamp = 1;
     }
     rs.baseLookUsed = 0;
-    rs.baseLookLinkCount = 0;
+    rs.baseLook.linkCount = 0;
     for (int k = 0; k < rs.mayPairCount; ++k) {
         const int i = rs.mayPair[k];
         int touched[8];
@@ -55,7 +36,7 @@ void SurveyFirstPosition(GameState& s, ReplyState& rs, int side) {
             rs.baseLooked[i] = p.StopTracking();
             rs.baseLookCount[i] = static_cast<std::int16_t>(rs.baseTaken[i] == 0 ? looked : -1);
             if (rs.baseTaken[i] == 0 && looked > 0) {
-                IndexBaseLooked(rs, i, rs.baseLookPool + rs.baseLookUsed, looked);
+                rs.baseLook.File(i, rs.baseLookPool + rs.baseLookUsed, looked, rs.baseStamp);
                 rs.baseLookUsed += static_cast<std::uint32_t>(looked);
             }
             LetEventsRun(s, rs);
