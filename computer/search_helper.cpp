@@ -46,12 +46,14 @@ SearchHelper* StartHelper(const GameState& s, ReplyState& rs, int slot, const st
     h.side = side;
     h.level = level;
     h.cancel.store(false);
-    h.done.store(false);
+    h.done = false;
     h.dotsBefore = h.state.TrialDots;
     try {
         h.thread = std::thread([&h, work] {
             work(h);
-            h.done.store(true, std::memory_order_release);
+            const std::lock_guard<std::mutex> lock(h.doneMutex);
+            h.done = true;
+            h.finished.notify_one();
         });
     } catch (const std::system_error&) {
         return nullptr;
@@ -60,10 +62,15 @@ SearchHelper* StartHelper(const GameState& s, ReplyState& rs, int slot, const st
 }
 
 bool FinishHelper(GameState& s, ReplyState& rs, SearchHelper& h) {
-    while (!h.done.load(std::memory_order_acquire)) {
+    // Woken as soon as the helper is done; meanwhile the window's events
+    // run every 10 ms.
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(h.doneMutex);
+            if (h.finished.wait_for(lock, std::chrono::milliseconds(10), [&h] { return h.done; })) break;
+        }
         if (rs.host != nullptr && !rs.host->ProcessMessages()) s.ComputerBusy = 0;
         if (s.ComputerBusy == 0) h.cancel.store(true, std::memory_order_relaxed);
-        std::this_thread::sleep_for(std::chrono::milliseconds(rs.host != nullptr ? 10 : 1));
     }
     h.thread.join();
     rs.TrialDots += h.state.TrialDots - h.dotsBefore;

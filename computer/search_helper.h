@@ -10,7 +10,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 #include "computer/reply_state.h"
@@ -39,7 +41,10 @@ struct SearchHelper {
     // than the best before any of the helper's dots.
     std::atomic<int> searchBest{0};
     std::atomic<bool> cancel{false};
-    std::atomic<bool> done{false};
+    // Set when the work is over; the search waits on `finished` for it.
+    bool done = false;
+    std::mutex doneMutex;
+    std::condition_variable finished;
     std::uint64_t dotsBefore = 0;
     std::thread thread;
 };
