@@ -438,11 +438,12 @@ int SearchReply(GameState& s, ReplyState& rs, int level, int side) {
     StartFromGame(s, rs);
     ListMarkedCrossings(rs);
     rs.plyDepth = 0;
-    if (++rs.lookAheadStamp == 0) {
-        std::memset(rs.firstClosesStamp, 0, sizeof rs.firstClosesStamp);
+    if (++rs.lookAheadStamp == 0 || !rs.lastPlyTablesClear) {
+        if (rs.lookAheadStamp == 0) std::memset(rs.firstClosesStamp, 0, sizeof rs.firstClosesStamp);
         for (auto& slot : rs.closesSlots) slot.stamp = 0;
         for (auto& cell : rs.lastPly) cell.stamp = 0;
-        rs.lookAheadStamp = 1;
+        rs.lastPlyTablesClear = true;
+        if (rs.lookAheadStamp == 0) rs.lookAheadStamp = 1;
     }
     if (level == s.SkillLevel && side == rs.Opponent) return SearchRoot(s, rs, level, side);
     return SearchPly(s, rs, level, side, -kWide, kWide);

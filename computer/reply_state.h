@@ -305,7 +305,7 @@ struct ReplyState {
         bool closes;
     };
     static constexpr int kClosesSlots = 1 << 16;
-    ClosesSlot closesSlots[kClosesSlots]{};
+    ClosesSlot closesSlots[kClosesSlots];
 
     // The capture last found for each crossing on the last ply, with the
     // line it was found under: it stands under another line wherever no dot
@@ -321,7 +321,10 @@ struct ReplyState {
         SearchPosition::Box box[8];
         SearchPosition::Box looked;
     };
-    LastPlyCell lastPly[SearchPosition::kCells]{};
+    LastPlyCell lastPly[SearchPosition::kCells];
+    // Both tables are cleared by the reply's first look-ahead, not for
+    // every reply: most replies early in a game never get there.
+    bool lastPlyTablesClear = false;
 
     // In a helper thread's state: where it records instead of marking, and
     // the flag that tells it to stop. In the reply's state: the helpers,
