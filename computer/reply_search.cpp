@@ -194,9 +194,7 @@ bool LastCloses(ReplyState& rs, const LastPlyLine& line, int i) {
     }
     if (!line.keyed) return p.Closes(i, side);
     const std::uint64_t key = line.key << 13 | static_cast<std::uint64_t>(i);
-    constexpr int kBits = 16;
-    static_assert(ReplyState::kClosesSlots == 1 << kBits);
-    ReplyState::ClosesSlot& slot = rs.closesSlots[(key * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
+    ReplyState::ClosesSlot& slot = rs.closesSlots[(key * 0x9E3779B97F4A7C15ull) >> (64 - rs.closesBits)];
     if (slot.stamp == rs.lookAheadStamp && slot.key == key) return slot.closes;
     slot = {key, rs.lookAheadStamp, p.Closes(i, side)};
     return slot.closes;
@@ -432,19 +430,30 @@ int SearchRoot(GameState& s, ReplyState& rs, int level, int side) {
     return best > kNoScore ? best : 0;
 }
 
+// The last-ply tables hold what earlier look-aheads of the reply left, or
+// nothing written yet: the crossings this one can reach are marked, the
+// closing-test slots it uses are cleared once per reply, as many as its
+// marked crossings call for.
+void PrepareLastPlyTables(ReplyState& rs) {
+    for (int k = 0; k < rs.markedCount; ++k) rs.lastPly[rs.markedCells[k]].stamp = 0;
+    int wanted = 1;
+    while ((1 << wanted) < rs.markedCount) ++wanted;
+    rs.closesBits = std::clamp(2 * wanted + 1, 10, ReplyState::kClosesBits);
+    for (; rs.closesCleared < 1 << rs.closesBits; ++rs.closesCleared) rs.closesSlots[rs.closesCleared].stamp = 0;
+}
+
 }  // namespace
 
 int SearchReply(GameState& s, ReplyState& rs, int level, int side) {
     StartFromGame(s, rs);
     ListMarkedCrossings(rs);
     rs.plyDepth = 0;
-    if (++rs.lookAheadStamp == 0 || !rs.lastPlyTablesClear) {
-        if (rs.lookAheadStamp == 0) std::memset(rs.firstClosesStamp, 0, sizeof rs.firstClosesStamp);
-        for (auto& slot : rs.closesSlots) slot.stamp = 0;
-        for (auto& cell : rs.lastPly) cell.stamp = 0;
-        rs.lastPlyTablesClear = true;
-        if (rs.lookAheadStamp == 0) rs.lookAheadStamp = 1;
+    if (++rs.lookAheadStamp == 0) {
+        std::memset(rs.firstClosesStamp, 0, sizeof rs.firstClosesStamp);
+        for (int k = 0; k < rs.closesCleared; ++k) rs.closesSlots[k].stamp = 0;
+        rs.lookAheadStamp = 1;
     }
+    PrepareLastPlyTables(rs);
     if (level == s.SkillLevel && side == rs.Opponent) return SearchRoot(s, rs, level, side);
     return SearchPly(s, rs, level, side, -kWide, kWide);
 }

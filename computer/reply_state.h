@@ -304,8 +304,13 @@ struct ReplyState {
         std::uint32_t stamp;  // == lookAheadStamp: found in this look-ahead
         bool closes;
     };
-    static constexpr int kClosesSlots = 1 << 16;
-    ClosesSlot closesSlots[kClosesSlots];
+    // A look-ahead uses the first 2^closesBits slots, more for more marked
+    // crossings; the first closesCleared of them have been cleared in
+    // this reply.
+    static constexpr int kClosesBits = 16;
+    ClosesSlot closesSlots[1 << kClosesBits];
+    int closesBits = 10;
+    int closesCleared = 0;
 
     // The capture last found for each crossing on the last ply, with the
     // line it was found under: it stands under another line wherever no dot
@@ -321,10 +326,7 @@ struct ReplyState {
         SearchPosition::Box box[8];
         SearchPosition::Box looked;
     };
-    LastPlyCell lastPly[SearchPosition::kCells];
-    // Both tables are cleared by the reply's first look-ahead, not for
-    // every reply: most replies early in a game never get there.
-    bool lastPlyTablesClear = false;
+    LastPlyCell lastPly[SearchPosition::kCells];  // valid where marked for this look-ahead
 
     // In a helper thread's state: where it records instead of marking, and
     // the flag that tells it to stop. In the reply's state: the helpers,
