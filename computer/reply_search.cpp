@@ -438,7 +438,7 @@ void PrepareLastPlyTables(ReplyState& rs) {
     for (int k = 0; k < rs.markedCount; ++k) rs.lastPly[rs.markedCells[k]].stamp = 0;
     int wanted = 1;
     while ((1 << wanted) < rs.markedCount) ++wanted;
-    rs.closesBits = std::clamp(2 * wanted + 1, 10, ReplyState::kClosesBits);
+    rs.closesBits = std::clamp(2 * wanted + 3, 10, ReplyState::kClosesBits);
     for (; rs.closesCleared < 1 << rs.closesBits; ++rs.closesCleared) rs.closesSlots[rs.closesCleared].stamp = 0;
 }
 
