@@ -15,10 +15,12 @@
 // plays every size in every mode to a full board. --seed N changes the
 // generator's seed, --only TEXT plays only the games whose name holds TEXT,
 // --slow SECONDS saves the game before every computer reply that took longer
-// (soak-slow-<game>-<press>.knv) and names the press, to replay it.
+// (soak-slow-<game>-<press>.knv) and names the press, to replay it;
+// --threads N lets the computer use at most N threads.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -103,10 +105,11 @@ class Soak {
 public:
     // One game in a freshly started window, with a generator of its own, so
     // that --only plays a game exactly as the whole set does.
-    Soak(std::uint64_t seed, int index, std::filesystem::path folder, double slowReply)
+    Soak(std::uint64_t seed, int index, std::filesystem::path folder, double slowReply, int threads)
         : seed_(seed), index_(index), rng_(seed * 1000003u + static_cast<std::uint64_t>(index)),
           folder_(std::move(folder)), slowReply_(slowReply) {
         host_.game = s_.get();
+        if (threads > 0) host_.Helpers()->limit = threads - 1;
         play_.Start();
         Check(play_.Position(), "start-up");
     }
@@ -391,6 +394,7 @@ int main(int argc, char** argv) {
     std::uint64_t seed = 20050121;
     std::string only;
     double slowReply = 0;
+    int threads = 0;  // the computer's threads at most; 0: as the machine allows
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--full") {
@@ -401,8 +405,10 @@ int main(int argc, char** argv) {
             only = argv[++i];
         } else if (a == "--slow" && i + 1 < argc) {
             slowReply = std::strtod(argv[++i], nullptr);
+        } else if (a == "--threads" && i + 1 < argc) {
+            threads = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: krannovelt_soak [--full] [--seed N] [--only TEXT] [--slow SECONDS]\n");
+            std::fprintf(stderr, "usage: krannovelt_soak [--full] [--seed N] [--only TEXT] [--slow SECONDS] [--threads N]\n");
             return 2;
         }
     }
@@ -418,7 +424,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < set.size(); ++i) {
         if (!only.empty() && Name(set[i]).find(only) == std::string::npos) continue;
         const auto t0 = Clock::now();
-        Soak soak(seed, static_cast<int>(i), folder, slowReply);
+        Soak soak(seed, static_cast<int>(i), folder, slowReply, threads);
         const Figures f = soak.Play(set[i]);
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         std::printf("%-40s %6lld presses %5lld dots %5lld replies (slowest %.3f s, hash %016llx) %5lld steps %3lld "
