@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "computer/search_helper.h"
 #include "computer/search_position.h"
@@ -358,30 +360,32 @@ void TakeAnswer(GameState& s, ReplyState& rs, int i, int own, int answer, int& b
     if (rs.host != nullptr) rs.host->SetProgress(ProgressPosition(rs.ProgressDone, rs.ProgressTotal));
 }
 
-// A helper's share of the first dots, each answered with the best of its
-// own earlier dots, or of the search's own dots so far, as the bound: both
-// are at most the best before that dot.
+// A helper answering the first dots it is handed, each with the best of
+// its own earlier dots or of the answers the search has taken as the
+// bound: both are at most the best before that dot.
 void AnswerOnHelper(SearchHelper& h) {
+    RootShare& share = *h.share;
     int best = kNoScore;
-    for (int k = h.from; k < h.to; ++k) {
+    for (;;) {
         if (h.game.ComputerBusy == 0) return;
+        const int k = share.next.fetch_add(1, std::memory_order_relaxed);
+        if (k >= share.count) return;
         int own = 0;
-        const int i = h.order[k];
-        // What the search's own dots have reached so far bounds as well.
-        const int bound = std::max(best, h.searchBest.load(std::memory_order_relaxed));
-        const int answer = AnswerTo(h.game, h.state, h.level, h.side, i, bound, own);
-        if (h.game.ComputerBusy == 0) return;
-        h.answers[h.answerCount++] = {static_cast<std::uint16_t>(i), static_cast<std::int16_t>(own), answer};
+        const int bound = std::max(best, share.prefixBest.load(std::memory_order_relaxed));
+        const int answer = AnswerTo(h.game, h.state, h.level, h.side, h.order[k], bound, own);
+        if (h.game.ComputerBusy == 0) return;  // told to stop: the answer is cut short
+        share.answers[k] = {static_cast<std::int16_t>(own), answer};
+        share.ready[k].store(true, std::memory_order_release);
         if (own - answer >= best) best = own - answer;
-        h.next = k + 1;
     }
 }
 
 // The computer's first ply. The chosen crossing and the value are exactly
 // those of the full look-ahead. Each first dot's answer is searched in
 // full, so ReplyPeak is exact too, unless only whether it is 0 matters
-// (peakSignOnly). With many first dots, helper threads answer the later
-// shares and their answers are taken in order after this thread's.
+// (peakSignOnly). With many first dots, helper threads answer them too,
+// each taking the next one as it is free, and the answers are taken in
+// order.
 int SearchRoot(GameState& s, ReplyState& rs, int level, int side) {
     int best = kNoScore;
     if (level == 0) return 0;  // also the value of a ply with no eligible crossing
@@ -393,40 +397,57 @@ int SearchRoot(GameState& s, ReplyState& rs, int level, int side) {
         return true;
     });
     const int planned = HelpersFor(rs, count, rs.lookAheadHelperMinimum);
-    const auto shareStart = [&](int j) { return count * j / (planned + 1); };
-    SearchHelper* helpers[ReplyState::kMaxHelpers];
-    int started = 0;
-    while (started < planned) {
-        SearchHelper* h = StartHelper(s, rs, started, cells, shareStart(started + 1), shareStart(started + 2), side,
-                                      level, AnswerOnHelper);
-        if (h == nullptr) break;
-        h->searchBest.store(kNoScore);
-        helpers[started++] = h;
-    }
-    bool stopped = false;
-    const auto answerRun = [&](int from, int to) {
-        for (int k = from; k < to && !stopped; ++k) {
-            if (s.ComputerBusy == 0) break;
+    // Without the memory to share them, the first dots are answered here.
+    std::unique_ptr<RootShare> share(planned > 0 ? new (std::nothrow) RootShare : nullptr);
+    if (!share) {
+        for (int k = 0; k < count && s.ComputerBusy != 0; ++k) {
             int own = 0;
             const int answer = AnswerTo(s, rs, level, side, cells[k], best, own);
             if (s.ComputerBusy == 0) break;
             TakeAnswer(s, rs, cells[k], own, answer, best);
-            for (int j = 0; j < started; ++j) helpers[j]->searchBest.store(best, std::memory_order_relaxed);
         }
-        stopped = stopped || s.ComputerBusy == 0;
+        return best > kNoScore ? best : 0;
+    }
+
+    share->count = count;
+    share->next.store(0);
+    share->prefixBest.store(kNoScore);
+    for (int k = 0; k < count; ++k) share->ready[k].store(false);
+    SearchHelper* helpers[ReplyState::kMaxHelpers];
+    int started = 0;
+    while (started < planned) {
+        SearchHelper* h = StartHelper(s, rs, started, cells, 0, count, side, level, AnswerOnHelper, share.get());
+        if (h == nullptr) break;
+        helpers[started++] = h;
+    }
+    int taken = 0;
+    const auto takeReady = [&] {
+        while (taken < count && share->ready[taken].load(std::memory_order_acquire)) {
+            TakeAnswer(s, rs, cells[taken], share->answers[taken].own, share->answers[taken].answer, best);
+            ++taken;
+        }
+        share->prefixBest.store(best, std::memory_order_relaxed);
     };
-    answerRun(0, started > 0 ? shareStart(1) : count);
+    int ownBest = kNoScore;  // of this thread's own answers, all before the next it takes
+    while (s.ComputerBusy != 0) {
+        const int k = share->next.fetch_add(1, std::memory_order_relaxed);
+        if (k >= count) break;
+        int own = 0;
+        const int answer = AnswerTo(s, rs, level, side, cells[k], std::max(best, ownBest), own);
+        if (s.ComputerBusy == 0) break;
+        share->answers[k] = {static_cast<std::int16_t>(own), answer};
+        share->ready[k].store(true, std::memory_order_release);
+        if (own - answer >= ownBest) ownBest = own - answer;
+        takeReady();
+    }
     for (int j = 0; j < started; ++j) {
-        SearchHelper& h = *helpers[j];
-        if (!FinishHelper(s, rs, h)) {
+        if (!FinishHelper(s, rs, *helpers[j])) {
             for (int k = j + 1; k < started; ++k) AbandonHelper(*helpers[k]);
             return best > kNoScore ? best : 0;
         }
-        for (int a = 0; a < h.answerCount && !stopped; ++a)
-            TakeAnswer(s, rs, h.answers[a].cell, h.answers[a].own, h.answers[a].answer, best);
-        answerRun(h.next, h.to);
     }
-    if (started > 0) answerRun(shareStart(started + 1), count);
+    if (s.ComputerBusy == 0) return best > kNoScore ? best : 0;
+    takeReady();
     return best > kNoScore ? best : 0;
 }
 

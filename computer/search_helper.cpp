@@ -21,7 +21,7 @@ int HelpersFor(const ReplyState& rs, int firstDots, int minimum) {
 }
 
 SearchHelper* StartHelper(const GameState& s, ReplyState& rs, int slot, const std::uint16_t* order, int from, int to,
-                          int side, int level, void (*work)(SearchHelper&)) {
+                          int side, int level, void (*work)(SearchHelper&), RootShare* share) {
     std::shared_ptr<SearchHelper>& made = rs.helpers[slot];
     try {
         // Default-initialised: everything of it is written before it is read.
@@ -38,7 +38,7 @@ SearchHelper* StartHelper(const GameState& s, ReplyState& rs, int slot, const st
     h.game = s;
     h.record.firstCount = h.record.secondCount = h.record.leafCount = 0;
     h.record.full = false;
-    h.answerCount = 0;
+    h.share = share;
     std::memcpy(h.order, order, sizeof(std::uint16_t) * static_cast<std::size_t>(to));
     h.from = from;
     h.to = to;

@@ -20,6 +20,23 @@
 
 namespace kn {
 
+// The look-ahead's first dots, handed out one at a time to whichever
+// thread is free, the search's own included. The answers are kept by
+// their place in the order, and the search takes them in that order.
+struct RootShare {
+    int count = 0;
+    std::atomic<int> next{0};  // the next first dot to hand out
+    // The best value over the answers the search has taken so far, all of
+    // dots before any dot still to be handed out.
+    std::atomic<int> prefixBest{0};
+    struct Answer {
+        std::int16_t own;
+        std::int32_t answer;
+    };
+    Answer answers[SearchPosition::kCells];
+    std::atomic<bool> ready[SearchPosition::kCells];
+};
+
 struct SearchHelper {
     ReplyState state;
     GameState game;
@@ -29,17 +46,8 @@ struct SearchHelper {
     int next = 0;  // the first index of order the helper's record does not cover
     // A depth-3 threat search's record (threats.cpp).
     ThreatRecording record;
-    // The look-ahead's record: each first dot's own capture and answer.
-    struct RootAnswer {
-        std::uint16_t cell;
-        std::int16_t own;
-        std::int32_t answer;
-    };
-    RootAnswer answers[SearchPosition::kCells];
-    int answerCount = 0;
-    // The best value of the look-ahead's own first dots so far: never more
-    // than the best before any of the helper's dots.
-    std::atomic<int> searchBest{0};
+    // The look-ahead's first dots, shared with the search (RootShare).
+    struct RootShare* share = nullptr;
     std::atomic<bool> cancel{false};
     // Set when the work is over; the search waits on `finished` for it.
     bool done = false;
@@ -58,7 +66,7 @@ int HelpersFor(const ReplyState& rs, int firstDots, int minimum);
 // when no thread or memory can be had, and the search then does that
 // share itself.
 SearchHelper* StartHelper(const GameState& s, ReplyState& rs, int slot, const std::uint16_t* order, int from, int to,
-                          int side, int level, void (*work)(SearchHelper&));
+                          int side, int level, void (*work)(SearchHelper&), RootShare* share = nullptr);
 
 // Waits for the helper, letting the window's events run meanwhile (a
 // close request stops the helper too), and counts its trial dots. False
