@@ -207,18 +207,28 @@ bool Touches(const SearchPosition::Box& looked, int cell, bool changed, const Se
     return looked.Contains(SearchPosition::Col(cell), SearchPosition::Row(cell)) || (changed && looked.Meets(box));
 }
 
-// Whether the capture found for i under the line `was` stands under the
-// line as it is: the two lines reach the same position after the plies
-// they share, and the dots of either past those, with what they changed,
-// lie outside the crossings the capture's searches looked at.
-bool CaptureStands(const ReplyState& rs, const ReplyState::LastPlyCell& was) {
+// Whether the capture found under the line `was` for a dot of side
+// stands under the line as it is: the two lines reach the same position
+// after the plies they share, and the dots of either past those, with
+// what they changed, lie outside the crossings the capture's searches
+// looked at. The other side's dots count only inside the regions the
+// searches found enclosed (they are what is captured there), and what
+// they changed wherever the searches looked: elsewhere the searches pass
+// through any crossing but side's own.
+bool CaptureStands(const ReplyState& rs, const ReplyState::LastPlyCell& was, int side) {
     if (was.stamp != rs.lookAheadStamp) return false;
     int d = 0;
     while (d < was.depth && d < rs.plyDepth && was.cell[d] == rs.plyCell[d] && was.side[d] == rs.plySide[d]) ++d;
+    const auto touches = [&](int cell, int dotSide, bool changed, const SearchPosition::Box& box) {
+        if (dotSide != side)
+            return was.enclosed.Contains(SearchPosition::Col(cell), SearchPosition::Row(cell)) ||
+                   (changed && was.looked.Meets(box));
+        return Touches(was.looked, cell, changed, box);
+    };
     for (int e = d; e < was.depth; ++e)
-        if (Touches(was.looked, was.cell[e], was.changed[e], was.box[e])) return false;
+        if (touches(was.cell[e], was.side[e], was.changed[e], was.box[e])) return false;
     for (int e = d; e < rs.plyDepth; ++e)
-        if (Touches(was.looked, rs.plyCell[e], rs.plyChanged[e], rs.plyBox[e])) return false;
+        if (touches(rs.plyCell[e], rs.plySide[e], rs.plyChanged[e], rs.plyBox[e])) return false;
     return true;
 }
 
@@ -226,10 +236,11 @@ bool CaptureStands(const ReplyState& rs, const ReplyState::LastPlyCell& was) {
 // the last ply.
 int LastCaptureOfClosing(ReplyState& rs, const LastPlyLine& line, int i) {
     ReplyState::LastPlyCell& cell = rs.lastPly[i];
-    if (CaptureStands(rs, cell)) return cell.taken;
+    if (CaptureStands(rs, cell, line.side)) return cell.taken;
     SearchPosition& p = rs.pos;
     p.StartTracking(i);
     const int taken = p.CaptureIfPlaced(i, line.side);
+    cell.enclosed = p.EnclosedSinceTracking();
     cell.looked = p.StopTracking();
     cell.stamp = rs.lookAheadStamp;
     cell.taken = static_cast<std::int16_t>(taken);

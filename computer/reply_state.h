@@ -325,6 +325,7 @@ struct ReplyState {
         bool changed[8];
         SearchPosition::Box box[8];
         SearchPosition::Box looked;
+        SearchPosition::Box enclosed;  // the regions its searches found enclosed
     };
     LastPlyCell lastPly[SearchPosition::kCells];  // valid where marked for this look-ahead
 

@@ -462,6 +462,16 @@ int SearchPosition::CaptureFrom(int y, int side) {
 
     // Enclosed: the start is taken or closed, the rest toggles.
     SetBoard(y, static_cast<std::uint8_t>(start == CellEmpty ? CellEnclosed : opponent + 2));
+    if (tracking_) {
+        for (int k = 0; k < tail; ++k) {
+            const int c = Col(queue_[k]), r = Row(queue_[k]);
+            Box& b = enclosedBox_;
+            if (c < b.left) b.left = static_cast<std::uint8_t>(c);
+            if (c > b.right) b.right = static_cast<std::uint8_t>(c);
+            if (r < b.top) b.top = static_cast<std::uint8_t>(r);
+            if (r > b.bottom) b.bottom = static_cast<std::uint8_t>(r);
+        }
+    }
     for (int k = 0; k < tail; ++k) {
         const int n = queue_[k];
         if (k > 0) {

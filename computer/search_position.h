@@ -128,9 +128,16 @@ public:
     bool BoardChangedSince(int mark, int except, Box& box) const;
     void StartTracking(int i) {
         tracking_ = true;
+        enclosedBox_ = {0xFF, 0xFF, 0, 0};
         box_ = {static_cast<std::uint8_t>(Col(i) - 1), static_cast<std::uint8_t>(Row(i) - 1),
                 static_cast<std::uint8_t>(Col(i) + 1), static_cast<std::uint8_t>(Row(i) + 1)};
     }
+    // The smallest rectangle holding every region the capture searches
+    // found enclosed since StartTracking (one holding nothing when none
+    // was): only there do the crossings that are not the searching side's
+    // own play a part, as the dots the capture counts. Elsewhere the
+    // searches pass through any crossing but that side's.
+    Box EnclosedSinceTracking() const { return enclosedBox_; }
     Box StopTracking() {
         tracking_ = false;
         trackList_ = nullptr;
@@ -198,6 +205,7 @@ private:
     }
     bool tracking_ = false;
     Box box_{};
+    Box enclosedBox_{};
     std::uint16_t* trackList_ = nullptr;
     int trackCapacity_ = 0, trackCount_ = 0;
 
