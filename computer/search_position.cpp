@@ -58,6 +58,7 @@ void SearchPosition::Load(const GameState& s) {
     fieldCols_ = s.FieldCols;
     fieldRows_ = s.FieldRows;
     std::memset(inWindow_, 0, sizeof inWindow_);
+    std::memset(bucket_, 0xFF, sizeof bucket_);  // every bucket empty
     for (int c = left_; c <= right_; ++c)
         for (int r = top_; r <= bottom_; ++r) inWindow_[At(c, r)] = 1;
 
@@ -424,8 +425,9 @@ int SearchPosition::CaptureFrom(int y, int side) {
     }
     // Whether the region is enclosed does not depend on the order in which
     // it is walked, nor does the set of its crossings.
+    // The buckets are all empty on entry and left so: a search walked to
+    // its end has emptied them, and one that escapes empties the rest.
     constexpr std::uint16_t kEnd = 0xFFFF;
-    for (std::uint16_t& b : bucket_) b = kEnd;
     const std::uint8_t* dist = outsideDistance_[side];
     int nearest = dist[y];
     int farthest = nearest;  // no bucket beyond it holds anything
@@ -441,11 +443,12 @@ int SearchPosition::CaptureFrom(int y, int side) {
         if (nearest > farthest) break;
         const int at = bucket_[nearest];
         bucket_[nearest] = nextInBucket_[at];
+        if (tracking_) TrackAround(at, kSteps);
         for (const int step : kSteps) {
             const int n = at + step;
-            if (tracking_) Track(n);
             if (!inWindow_[n]) {
                 escaped_ = true;
+                for (int d = nearest; d <= farthest; ++d) bucket_[d] = kEnd;
                 return 0;
             }
             if (seen_[n] == stamp_ || board_[n] == side) continue;

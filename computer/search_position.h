@@ -195,13 +195,16 @@ private:
         }
         trackList_[trackCount_++] = static_cast<std::uint16_t>(n);
     }
-    void Track(int n) {
-        if (trackList_ != nullptr) ListCell(n);
-        const int c = Col(n), r = Row(n);
-        if (c < box_.left) box_.left = static_cast<std::uint8_t>(c);
-        if (c > box_.right) box_.right = static_cast<std::uint8_t>(c);
-        if (r < box_.top) box_.top = static_cast<std::uint8_t>(r);
-        if (r > box_.bottom) box_.bottom = static_cast<std::uint8_t>(r);
+    // Notes the four orthogonal neighbours of `at`, which an enclosure
+    // search looks at in turn: the box grows by their 3 x 3 block at once.
+    void TrackAround(int at, const int (&steps)[4]) {
+        if (trackList_ != nullptr)
+            for (const int step : steps) ListCell(at + step);
+        const int c = Col(at), r = Row(at);
+        if (c - 1 < box_.left) box_.left = static_cast<std::uint8_t>(c - 1);
+        if (c + 1 > box_.right) box_.right = static_cast<std::uint8_t>(c + 1);
+        if (r - 1 < box_.top) box_.top = static_cast<std::uint8_t>(r - 1);
+        if (r + 1 > box_.bottom) box_.bottom = static_cast<std::uint8_t>(r + 1);
     }
     bool tracking_ = false;
     Box box_{};
@@ -231,7 +234,7 @@ private:
     static constexpr int kBuckets = 256;
     std::uint8_t outsideDistance_[3][kCells];
     std::uint16_t nextInBucket_[kCells];
-    std::uint16_t bucket_[kBuckets];
+    std::uint16_t bucket_[kBuckets];  // all empty between searches (Load)
 
     // Enough for every change along the deepest line: a cell changes at
     // most twice per trial capture that takes it in, six dots deep.
