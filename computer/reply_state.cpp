@@ -14,13 +14,12 @@ void StartFromGame(const GameState& s, ReplyState& rs) {
 }
 
 void LetWindowEventsRun(GameState& s, ReplyState& rs) {
-    if (rs.cancel != nullptr && rs.cancel->load(std::memory_order_relaxed)) s.ComputerBusy = 0;
-    if (rs.host == nullptr) return;
-    // Trial dots take well under a microsecond: reading the clock for
-    // every one of them would cost more than the dots.
-    constexpr std::uint32_t kDotsPerClock = 32;
-    if (rs.eventsRan && ++rs.dotsSinceClock < kDotsPerClock) return;
     rs.dotsSinceClock = 0;
+    if (rs.cancel != nullptr && rs.cancel->load(std::memory_order_relaxed)) s.ComputerBusy = 0;
+    if (rs.host == nullptr) {
+        rs.eventsRan = true;  // a helper: from now on every few trial dots
+        return;
+    }
     constexpr auto kInterval = std::chrono::milliseconds(15);
     // The first trial dot of a reply lets events run at once; later ones
     // only once the interval has passed since the events last ran.

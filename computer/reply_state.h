@@ -362,14 +362,18 @@ void ClearThreatTable(ReplyState& rs);
 void StartFromGame(const GameState& s, ReplyState& rs);
 
 // Called after every trial dot: lets the window's pending events run, at
-// most every 15 ms (the clock is read only every few trial dots). When the
-// window asks to close, or a helper is told to stop, the search's copy
-// stops being busy, so every search returns at once and the reply is
-// placed. A search with neither a window nor a stop flag has nothing to do
-// here, and that is checked inline.
+// most every 15 ms. When the window asks to close, or a helper is told to
+// stop, the search's copy stops being busy, so every search returns at
+// once and the reply is placed. Trial dots take well under a microsecond:
+// after the first one, the clock and the stop flag are looked at only
+// every kDotsPerCheck of them, and a search with neither a window nor a
+// stop flag has nothing to do here; both are checked inline.
 void LetWindowEventsRun(GameState& s, ReplyState& rs);
 inline void LetEventsRun(GameState& s, ReplyState& rs) {
-    if (rs.host != nullptr || rs.cancel != nullptr) LetWindowEventsRun(s, rs);
+    constexpr std::uint32_t kDotsPerCheck = 32;
+    if (rs.host == nullptr && rs.cancel == nullptr) return;
+    if (rs.eventsRan && ++rs.dotsSinceClock < kDotsPerCheck) return;
+    LetWindowEventsRun(s, rs);
 }
 
 }  // namespace kn
