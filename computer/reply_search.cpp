@@ -234,12 +234,10 @@ bool CaptureStands(const ReplyState& rs, const ReplyState::LastPlyCell& was, int
 
 // What the human's dot at i, which passes the closing test, captures on
 // the last ply.
-int LastCaptureOfClosing(ReplyState& rs, const LastPlyLine& line, int i) {
-    ReplyState::LastPlyCell& cell = rs.lastPly[i];
-    if (CaptureStands(rs, cell, line.side)) return cell.taken;
+// Keeps the capture `taken` just found for a dot at i, with what its
+// searches looked at and the line it was found under.
+void KeepCapture(ReplyState& rs, ReplyState::LastPlyCell& cell, int taken) {
     SearchPosition& p = rs.pos;
-    p.StartTracking(i);
-    const int taken = p.CaptureIfPlaced(i, line.side);
     cell.enclosed = p.EnclosedSinceTracking();
     cell.looked = p.StopTracking();
     cell.stamp = rs.lookAheadStamp;
@@ -251,6 +249,15 @@ int LastCaptureOfClosing(ReplyState& rs, const LastPlyLine& line, int i) {
         cell.changed[d] = rs.plyChanged[d];
         cell.box[d] = rs.plyBox[d];
     }
+}
+
+int LastCaptureOfClosing(ReplyState& rs, const LastPlyLine& line, int i) {
+    ReplyState::LastPlyCell& cell = rs.lastPly[line.side - 1][i];
+    if (CaptureStands(rs, cell, line.side)) return cell.taken;
+    SearchPosition& p = rs.pos;
+    p.StartTracking(i);
+    const int taken = p.CaptureIfPlaced(i, line.side);
+    KeepCapture(rs, cell, taken);
     return taken;
 }
 
@@ -258,6 +265,50 @@ int LastCaptureOfClosing(ReplyState& rs, const LastPlyLine& line, int i) {
 // there fail the closing test, which is looked up first.
 int LastCapture(ReplyState& rs, const LastPlyLine& line, int i) {
     return LastCloses(rs, line, i) ? LastCaptureOfClosing(rs, line, i) : 0;
+}
+
+// Places the computer's dot at i on the ply just above the human's last
+// one, which reads only the board and the human's chains: the dot joins
+// no chain. It captures only where its closing test passes, and a capture
+// found there under another line that still stands and changed nothing,
+// neither captured nor closed off, is not searched again.
+int PlaceAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i) {
+    SearchPosition& p = rs.pos;
+    const int side = line.side;
+    const bool closes = LastCloses(rs, line, i);
+    ReplyState::LastPlyCell& cell = rs.lastPly[side - 1][i];
+    const bool stands = closes && CaptureStands(rs, cell, side);
+    const bool quiet = !closes || (stands && cell.taken == 0 && cell.enclosed.left > cell.enclosed.right);
+    const int mark = p.Mark();
+    const int d = rs.plyDepth;
+    p.SetBoard(i, static_cast<std::uint8_t>(side));
+    int own = 0;
+    if (quiet) {
+        rs.plyChanged[d] = false;
+    } else {
+        if (stands && cell.changeCount >= 0) {
+            // The same regions, holding the same: the same changes.
+            p.Apply(rs.aboveChanges[i], cell.changeCount);
+            own = cell.taken;
+        } else {
+            p.StartTracking(i);
+            own = p.CaptureAround(i, side);
+            if (stands) {
+                p.StopTracking();
+            } else {
+                KeepCapture(rs, cell, own);
+                cell.changeCount = static_cast<std::int16_t>(
+                    p.ChangesSince(mark + 1, rs.aboveChanges[i], ReplyState::kKeptChanges));
+            }
+        }
+        rs.plyChanged[d] = p.BoardChangedSince(mark, i, rs.plyBox[d]);
+    }
+    rs.plyDepth = d + 1;
+    rs.plyCell[d] = i;
+    rs.plySide[d] = side;
+    rs.plyCounted[d] = false;
+    rs.plyMerged[d] = false;  // read for the human's dots only
+    return own;
 }
 
 // A ply below the computer's first one, searched with the window
@@ -316,6 +367,9 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
     if (count == 0) return 0;
     std::copy(others, others + rest, cells + first);
 
+    // Only the human's last ply lies below the computer's dots of level 1.
+    const bool aboveLast = level == 1 && !human;
+    const LastPlyLine line = aboveLast ? LineForLastPly(rs, side) : LastPlyLine{};
     int best = kNoScore;
     for (int k = 0; k < count; ++k) {
         if (s.ComputerBusy == 0) break;
@@ -323,7 +377,7 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
         const int c = SearchPosition::Col(i), r = SearchPosition::Row(i);
         ++rs.TrialDots;
         const int mark = p.Mark();
-        const int own = PlaceInLine(rs, i, side, human || level > 1);
+        const int own = aboveLast ? PlaceAboveLastPly(rs, line, i) : PlaceInLine(rs, i, side, human || level > 1);
         LetEventsRun(s, rs);
         if (firstPly && human) rs.HumanChain = rs.ThreatTable[c][r][s.CurrentPlayer];
         if (firstPly && !human) rs.ComputerChain = rs.ThreatTable[c][r][rs.Opponent];
@@ -467,7 +521,7 @@ int SearchRoot(GameState& s, ReplyState& rs, int level, int side) {
 // closing-test slots it uses are cleared once per reply, as many as its
 // marked crossings call for.
 void PrepareLastPlyTables(ReplyState& rs) {
-    for (int k = 0; k < rs.markedCount; ++k) rs.lastPly[rs.markedCells[k]].stamp = 0;
+    for (int k = 0; k < rs.markedCount; ++k) rs.lastPly[0][rs.markedCells[k]].stamp = rs.lastPly[1][rs.markedCells[k]].stamp = 0;
     int wanted = 1;
     while ((1 << wanted) < rs.markedCount) ++wanted;
     rs.closesBits = std::clamp(2 * wanted + 3, 10, ReplyState::kClosesBits);

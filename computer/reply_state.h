@@ -326,8 +326,15 @@ struct ReplyState {
         SearchPosition::Box box[8];
         SearchPosition::Box looked;
         SearchPosition::Box enclosed;  // the regions its searches found enclosed
+        // Where a computer's dot above the last ply captured: how many
+        // changes it made, in aboveChanges (-1: too many to keep).
+        std::int16_t changeCount;
     };
-    LastPlyCell lastPly[SearchPosition::kCells];  // valid where marked for this look-ahead
+    // By the dot's side - 1: the human's dots on the last ply, the
+    // computer's on the ply above it.
+    LastPlyCell lastPly[2][SearchPosition::kCells];  // valid where marked for this look-ahead
+    static constexpr int kKeptChanges = 16;
+    SearchPosition::Change aboveChanges[SearchPosition::kCells][kKeptChanges];
 
     // In a helper thread's state: where it records instead of marking, and
     // the flag that tells it to stop. In the reply's state: the helpers,

@@ -123,6 +123,29 @@ void SearchPosition::Rollback(int mark) {
     }
 }
 
+int SearchPosition::ChangesSince(int mark, Change* out, int capacity) const {
+    int count = 0;
+    for (int k = mark; k < logSize_; ++k) {
+        const Entry& e = log_[k];
+        if (e.kind != kBoard && e.kind != kCand) continue;
+        if (count == capacity) return -1;
+        out[count++] = {e.index, e.kind, e.kind == kBoard ? board_[e.index] : cand_[e.index]};
+    }
+    return count;
+}
+
+void SearchPosition::Apply(const Change* changes, int count) {
+    for (int k = 0; k < count; ++k) {
+        const Change& c = changes[k];
+        if (c.kind == kBoard) {
+            SetBoard(c.index, c.value);
+        } else {
+            Log(kCand, c.index, cand_[c.index]);
+            cand_[c.index] = c.value;
+        }
+    }
+}
+
 bool SearchPosition::BoardChangedSince(int mark, int except, Box& box) const {
     bool any = false;
     for (int k = mark; k < logSize_; ++k) {

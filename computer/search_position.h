@@ -84,6 +84,20 @@ public:
     }
     void MarkCandidatesAround(int i);
 
+    // A board or candidate change the undo log holds, with the value it
+    // wrote: applied again to the position as it was before it, it leaves
+    // the same position.
+    struct Change {
+        std::uint16_t index;
+        std::uint8_t kind;
+        std::uint8_t value;
+    };
+    // The board and candidate changes since `mark`, written to `out`; -1
+    // when there are more than `capacity`.
+    int ChangesSince(int mark, Change* out, int capacity) const;
+    // Applies the changes once more, to the undo log as well.
+    void Apply(const Change* changes, int count);
+
     // JoinDot's answer for a dot of side at i, without joining it.
     bool Closes(int i, int side) const;
     // Closes, also giving the distinct chains of i's ring neighbours in the
