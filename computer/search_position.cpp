@@ -66,6 +66,8 @@ void SearchPosition::Load(const GameState& s) {
     for (int side = 1; side <= 2; ++side) {
         std::uint8_t* dist = outsideDistance_[side];
         std::memset(dist, kBuckets - 1, kCells);
+        std::uint16_t* way = wayOut_[side];
+        std::memset(way, 0xFF, sizeof wayOut_[side]);  // kNoWayOut
         int tail = 0;
         for (int c = left_; c <= right_; ++c) {
             for (int r = top_; r <= bottom_; ++r) {
@@ -73,6 +75,7 @@ void SearchPosition::Load(const GameState& s) {
                 const bool edge = c == left_ || c == right_ || r == top_ || r == bottom_;
                 if (edge && board_[i] != side) {
                     dist[i] = 0;
+                    way[i] = kWayOutHere;
                     queue_[tail++] = static_cast<std::uint16_t>(i);
                 }
             }
@@ -85,6 +88,7 @@ void SearchPosition::Load(const GameState& s) {
                 const int n = at + step;
                 if (!inWindow_[n] || board_[n] == side || dist[n] != kBuckets - 1) continue;
                 dist[n] = static_cast<std::uint8_t>(dist[at] + 1);
+                way[n] = static_cast<std::uint16_t>(at);
                 queue_[tail++] = static_cast<std::uint16_t>(n);
             }
         }
@@ -442,6 +446,23 @@ int SearchPosition::CaptureFrom(int y, int side) {
         return 0;
     }
 
+    // Most regions are open, and most ways out the loaded position had are
+    // still free: the one noted for the start is tried first, which proves
+    // the region open without a search.
+    constexpr int kSteps[4] = {-1, kTableSize, 1, -kTableSize};  // up, right, down, left
+    const std::uint16_t* way = wayOut_[side];
+    for (int at = y;;) {
+        const int next = way[at];
+        if (next == kWayOutHere) {
+            if (tracking_) TrackAround(at, kSteps);  // as the search's last look
+            escaped_ = true;
+            return 0;
+        }
+        if (tracking_) TrackCell(at);
+        if (next == kNoWayOut || board_[next] == side) break;
+        at = next;
+    }
+
     if (++stamp_ == 0) {
         std::memset(seen_, 0, sizeof seen_);
         stamp_ = 1;
@@ -460,7 +481,6 @@ int SearchPosition::CaptureFrom(int y, int side) {
     queue_[0] = static_cast<std::uint16_t>(y);
     int count = start == opponent ? 1 : 0;
     int tail = 1;
-    constexpr int kSteps[4] = {-1, kTableSize, 1, -kTableSize};  // up, right, down, left
     for (;;) {
         while (nearest <= farthest && bucket_[nearest] == kEnd) ++nearest;
         if (nearest > farthest) break;

@@ -209,6 +209,15 @@ private:
         }
         trackList_[trackCount_++] = static_cast<std::uint16_t>(n);
     }
+    // Notes one crossing a search looked at.
+    void TrackCell(int n) {
+        if (trackList_ != nullptr) ListCell(n);
+        const int c = Col(n), r = Row(n);
+        if (c < box_.left) box_.left = static_cast<std::uint8_t>(c);
+        if (c > box_.right) box_.right = static_cast<std::uint8_t>(c);
+        if (r < box_.top) box_.top = static_cast<std::uint8_t>(r);
+        if (r > box_.bottom) box_.bottom = static_cast<std::uint8_t>(r);
+    }
     // Notes the four orthogonal neighbours of `at`, which an enclosure
     // search looks at in turn: the box grows by their 3 x 3 block at once.
     void TrackAround(int at, const int (&steps)[4]) {
@@ -247,6 +256,12 @@ private:
     // that way. Walls and crossings closed off then are furthest.
     static constexpr int kBuckets = 256;
     std::uint8_t outsideDistance_[3][kCells];
+    // Per side, the crossing one step nearer the window's edge on a
+    // shortest way out in the loaded position: kWayOutHere on the edge,
+    // kNoWayOut where there was none.
+    static constexpr std::uint16_t kWayOutHere = 0xFFFE;
+    static constexpr std::uint16_t kNoWayOut = 0xFFFF;
+    std::uint16_t wayOut_[3][kCells];
     std::uint16_t nextInBucket_[kCells];
     std::uint16_t bucket_[kBuckets];  // all empty between searches (Load)
 
