@@ -1,0 +1,96 @@
+// The computer's search position against the game's own capture engine:
+// the same trial dots, joined and captured on both, give the same answers
+// and the same board dot by dot, and rolling back gives the start again.
+// Crowded seeded positions make most trial dots block ways out the
+// position had when it was loaded, and many close rings.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "capture/capture.h"
+#include "capture/chains.h"
+#include "computer/search_position.h"
+#include "capture_position.h"
+#include "support/case_name.h"
+#include "support/seeded_random.h"
+
+namespace kn::testing {
+namespace {
+
+// A free crossing of the field, or of its Area when inArea.
+Dot FreeCrossing(const GameState& s, SeededRandom& rnd, bool inArea) {
+    const int left = inArea ? s.AreaLeft : 1, right = inArea ? s.AreaRight : s.FieldCols;
+    const int top = inArea ? s.AreaTop : 1, bottom = inArea ? s.AreaBottom : s.FieldRows;
+    for (;;) {
+        const int c = rnd.Between(left, right), r = rnd.Between(top, bottom);
+        if (s.Board[c][r] == CellEmpty) return {c, r};
+    }
+}
+
+void ExpectSameBoard(const GameState& s, const SearchPosition& p) {
+    for (int c = 0; c < kTableSize; ++c)
+        for (int r = 0; r < kTableSize; ++r)
+            ASSERT_EQ(p.Board(SearchPosition::At(c, r)), s.Board[c][r]) << "at (" << c << ", " << r << ")";
+}
+
+struct TrialCase {
+    const char* what;
+    int fieldSize;
+    int playedDots;  // placed by the game's rules before the position is loaded
+    int trialDots;
+};
+
+class SearchPositionTrials : public ::testing::TestWithParam<TrialCase> {};
+
+TEST_P(SearchPositionTrials, DotsGiveTheGamesAnswersAndBoard) {
+    const TrialCase t = GetParam();
+    int closings = 0, captured = 0;
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        SeededRandom rnd(seed);
+        Position game;
+        game.s.FieldCols = game.s.FieldRows = static_cast<std::uint8_t>(t.fieldSize);
+        for (int k = 0; k < t.playedDots; ++k) {
+            const auto [c, r] = FreeCrossing(game.s, rnd, false);
+            game.Play(1 + k % 2, c, r);
+        }
+        const GameState start = game.s;
+        auto trial = std::make_unique<SearchPosition>();
+        trial->Load(game.s);
+        const int mark = trial->Mark();
+        // The trial dots stay inside the Area the position was loaded with,
+        // as the computer's do: the game's copy keeps that Area too.
+        for (int k = 0; k < t.trialDots; ++k) {
+            const auto [c, r] = FreeCrossing(game.s, rnd, true);
+            const int side = rnd.Between(1, 2);
+            const int i = SearchPosition::At(c, r);
+            SCOPED_TRACE(::testing::Message() << "trial dot " << k << " of side " << side << " at (" << c << ", "
+                                              << r << ")");
+            game.s.Board[c][r] = static_cast<std::uint8_t>(side);
+            const bool gameCloses = JoinDot(game.s, c, r, side);
+            const int gameTaken = gameCloses ? CaptureAround(game.s, game.canvas, c, r, side, false) : 0;
+            trial->SetBoard(i, static_cast<std::uint8_t>(side));
+            const bool trialCloses = trial->JoinDot(i, side);
+            const int trialTaken = trialCloses ? trial->CaptureAround(i, side) : 0;
+            ASSERT_EQ(trialCloses, gameCloses);
+            ASSERT_EQ(trialTaken, gameTaken);
+            ASSERT_NO_FATAL_FAILURE(ExpectSameBoard(game.s, *trial));
+            closings += gameCloses;
+            captured += gameTaken;
+        }
+        trial->Rollback(mark);
+        ASSERT_NO_FATAL_FAILURE(ExpectSameBoard(start, *trial));
+    }
+    // The cases are only worth their time when rings close and dots fall.
+    EXPECT_GT(closings, 0);
+    EXPECT_GT(captured, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeded, SearchPositionTrials,
+                         ::testing::Values(TrialCase{"15 sparse", 15, 40, 60}, TrialCase{"15 crowded", 15, 120, 40},
+                                           TrialCase{"30 crowded", 30, 300, 150},
+                                           TrialCase{"63 crowded", 63, 900, 300}),
+                         CaseName<::testing::TestParamInfo<TrialCase>>);
+
+}  // namespace
+}  // namespace kn::testing
