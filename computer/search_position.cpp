@@ -447,20 +447,45 @@ int SearchPosition::CaptureFrom(int y, int side) {
     }
 
     // Most regions are open, and most ways out the loaded position had are
-    // still free: the one noted for the start is tried first, which proves
-    // the region open without a search.
+    // still free: the one noted for the start is walked first, and where a
+    // trial dot blocks it, the walk steps aside to the free neighbour
+    // nearest the edge and goes on from there, a few dozen steps at most.
+    // Reaching the outside proves the region open without a search.
     constexpr int kSteps[4] = {-1, kTableSize, 1, -kTableSize};  // up, right, down, left
+    const std::uint8_t* dist = outsideDistance_[side];
     const std::uint16_t* way = wayOut_[side];
-    for (int at = y;;) {
+    if (++stamp_ == 0) {
+        std::memset(seen_, 0, sizeof seen_);
+        stamp_ = 1;
+    }
+    seen_[y] = stamp_;
+    for (int at = y, steps = kWalkSteps; steps > 0; --steps) {
+        if (tracking_) TrackCell(at);
         const int next = way[at];
         if (next == kWayOutHere) {
             if (tracking_) TrackAround(at, kSteps);  // as the search's last look
             escaped_ = true;
             return 0;
         }
-        if (tracking_) TrackCell(at);
-        if (next == kNoWayOut || board_[next] == side) break;
-        at = next;
+        if (next != kNoWayOut && board_[next] != side && seen_[next] != stamp_) {
+            at = next;
+            seen_[at] = stamp_;
+            continue;
+        }
+        int aside = -1;
+        for (const int step : kSteps) {
+            const int n = at + step;
+            if (!inWindow_[n]) {
+                if (tracking_) TrackAround(at, kSteps);
+                escaped_ = true;
+                return 0;
+            }
+            if (board_[n] == side || seen_[n] == stamp_) continue;
+            if (aside < 0 || dist[n] < dist[aside]) aside = n;
+        }
+        if (aside < 0) break;
+        at = aside;
+        seen_[at] = stamp_;
     }
 
     if (++stamp_ == 0) {
@@ -472,7 +497,6 @@ int SearchPosition::CaptureFrom(int y, int side) {
     // The buckets are all empty on entry and left so: a search walked to
     // its end has emptied them, and one that escapes empties the rest.
     constexpr std::uint16_t kEnd = 0xFFFF;
-    const std::uint8_t* dist = outsideDistance_[side];
     int nearest = dist[y];
     int farthest = nearest;  // no bucket beyond it holds anything
     bucket_[nearest] = static_cast<std::uint16_t>(y);

@@ -262,6 +262,7 @@ private:
     static constexpr std::uint16_t kWayOutHere = 0xFFFE;
     static constexpr std::uint16_t kNoWayOut = 0xFFFF;
     std::uint16_t wayOut_[3][kCells];
+    static constexpr int kWalkSteps = 48;  // the longest walk before a search
     std::uint16_t nextInBucket_[kCells];
     std::uint16_t bucket_[kBuckets];  // all empty between searches (Load)
 
