@@ -214,14 +214,16 @@ bool Touches(const SearchPosition::Box& looked, int cell, bool changed, const Se
 // looked at. The other side's dots count only inside the regions the
 // searches found enclosed (they are what is captured there), and what
 // they changed wherever the searches looked: elsewhere the searches pass
-// through any crossing but side's own.
-bool CaptureStands(const ReplyState& rs, const ReplyState::LastPlyCell& was, int side) {
+// through any crossing but side's own. With `othersInside` false, the
+// other side's dots inside those regions are let be too: the same regions
+// are enclosed then, though what they hold may differ.
+bool CaptureStands(const ReplyState& rs, const ReplyState::LastPlyCell& was, int side, bool othersInside = true) {
     if (was.stamp != rs.lookAheadStamp) return false;
     int d = 0;
     while (d < was.depth && d < rs.plyDepth && was.cell[d] == rs.plyCell[d] && was.side[d] == rs.plySide[d]) ++d;
     const auto touches = [&](int cell, int dotSide, bool changed, const SearchPosition::Box& box) {
         if (dotSide != side)
-            return was.enclosed.Contains(SearchPosition::Col(cell), SearchPosition::Row(cell)) ||
+            return (othersInside && was.enclosed.Contains(SearchPosition::Col(cell), SearchPosition::Row(cell))) ||
                    (changed && was.looked.Meets(box));
         return Touches(was.looked, cell, changed, box);
     };
@@ -269,15 +271,17 @@ int LastCapture(ReplyState& rs, const LastPlyLine& line, int i) {
 
 // Places the computer's dot at i on the ply just above the human's last
 // one, which reads only the board and the human's chains: the dot joins
-// no chain. It captures only where its closing test passes, and a capture
-// found there under another line that still stands and changed nothing,
-// neither captured nor closed off, is not searched again.
+// no chain. It captures only where its closing test passes. Where a
+// capture found there under another line still stands, the walls being
+// the same where its searches looked and nothing changed there, the
+// regions it took are taken again from the pool without a search, or the
+// dot changes nothing when it neither captured nor closed off anything.
 int PlaceAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i) {
     SearchPosition& p = rs.pos;
     const int side = line.side;
     const bool closes = LastCloses(rs, line, i);
     ReplyState::LastPlyCell& cell = rs.lastPly[side - 1][i];
-    const bool stands = closes && CaptureStands(rs, cell, side);
+    const bool stands = closes && CaptureStands(rs, cell, side, false);
     const bool quiet = !closes || (stands && cell.taken == 0 && cell.enclosed.left > cell.enclosed.right);
     const int mark = p.Mark();
     const int d = rs.plyDepth;
@@ -286,20 +290,21 @@ int PlaceAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i) {
     if (quiet) {
         rs.plyChanged[d] = false;
     } else {
-        if (stands && cell.changeCount >= 0) {
-            // The same regions, holding the same: the same changes.
-            p.Apply(rs.aboveChanges[i], cell.changeCount);
-            own = cell.taken;
+        if (stands && cell.regionsLap == rs.keptRegionsLap && cell.regionCount >= 0) {
+            own = p.TakeRegions(rs.keptRegions + cell.regionsAt, cell.regionCount, side);
         } else {
-            p.StartTracking(i);
-            own = p.CaptureAround(i, side);
-            if (stands) {
-                p.StopTracking();
-            } else {
-                KeepCapture(rs, cell, own);
-                cell.changeCount = static_cast<std::int16_t>(
-                    p.ChangesSince(mark + 1, rs.aboveChanges[i], ReplyState::kKeptChanges));
+            if (ReplyState::kKeptRegionCells - rs.keptRegionsUsed < SearchPosition::kCells) {
+                ++rs.keptRegionsLap;  // the regions of every crossing pass on together
+                rs.keptRegionsUsed = 0;
             }
+            p.StartTracking(i);
+            p.KeepRegions(rs.keptRegions + rs.keptRegionsUsed, ReplyState::kKeptRegionCells - rs.keptRegionsUsed);
+            own = p.CaptureAround(i, side);
+            KeepCapture(rs, cell, own);
+            cell.regionsLap = rs.keptRegionsLap;
+            cell.regionsAt = static_cast<std::uint32_t>(rs.keptRegionsUsed);
+            cell.regionCount = p.StopKeepingRegions();
+            if (cell.regionCount > 0) rs.keptRegionsUsed += cell.regionCount;
         }
         rs.plyChanged[d] = p.BoardChangedSince(mark, i, rs.plyBox[d]);
     }

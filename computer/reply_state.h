@@ -326,15 +326,22 @@ struct ReplyState {
         SearchPosition::Box box[8];
         SearchPosition::Box looked;
         SearchPosition::Box enclosed;  // the regions its searches found enclosed
-        // Where a computer's dot above the last ply captured: how many
-        // changes it made, in aboveChanges (-1: too many to keep).
-        std::int16_t changeCount;
+        // Where a computer's dot above the last ply captured: the regions
+        // it took, keptRegions[regionsAt..) of `regionCount` crossings,
+        // while the pool is still on lap regionsLap.
+        std::uint32_t regionsLap;
+        std::uint32_t regionsAt;
+        std::int32_t regionCount;
     };
     // By the dot's side - 1: the human's dots on the last ply, the
     // computer's on the ply above it.
     LastPlyCell lastPly[2][SearchPosition::kCells];  // valid where marked for this look-ahead
-    static constexpr int kKeptChanges = 16;
-    SearchPosition::Change aboveChanges[SearchPosition::kCells][kKeptChanges];
+    // The pool of those regions, filled in turn and started over on the
+    // next lap when it runs short; a lap's regions are gone with it.
+    static constexpr int kKeptRegionCells = 1 << 17;
+    std::uint16_t keptRegions[kKeptRegionCells];
+    std::uint32_t keptRegionsLap = 1;
+    int keptRegionsUsed = 0;
 
     // In a helper thread's state: where it records instead of marking, and
     // the flag that tells it to stop. In the reply's state: the helpers,

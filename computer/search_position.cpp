@@ -127,27 +127,34 @@ void SearchPosition::Rollback(int mark) {
     }
 }
 
-int SearchPosition::ChangesSince(int mark, Change* out, int capacity) const {
-    int count = 0;
-    for (int k = mark; k < logSize_; ++k) {
-        const Entry& e = log_[k];
-        if (e.kind != kBoard && e.kind != kCand) continue;
-        if (count == capacity) return -1;
-        out[count++] = {e.index, e.kind, e.kind == kBoard ? board_[e.index] : cand_[e.index]};
+int SearchPosition::TakeRegions(const std::uint16_t* cells, int count, int side) {
+    int taken = 0;
+    for (int k = 0; k < count;) {
+        int end = k + 1;
+        while (end < count && (cells[end] & kRegionStart) == 0) ++end;
+        taken += TakeRegion(cells + k, end - k, side);
+        k = end;
     }
-    return count;
+    return taken;
 }
 
-void SearchPosition::Apply(const Change* changes, int count) {
+// The start is taken or closed, the rest toggles: every crossing gets its
+// captured code, and the opponent's free dots among them are counted.
+int SearchPosition::TakeRegion(const std::uint16_t* cells, int count, int side) {
+    const int opponent = side == 1 ? 2 : 1;
+    int taken = 0;
     for (int k = 0; k < count; ++k) {
-        const Change& c = changes[k];
-        if (c.kind == kBoard) {
-            SetBoard(c.index, c.value);
-        } else {
-            Log(kCand, c.index, cand_[c.index]);
-            cand_[c.index] = c.value;
+        const int n = cells[k] & ~kRegionStart;
+        const std::uint8_t was = board_[n];
+        if (was == opponent) ++taken;
+        const std::uint8_t code = CapturedCode(was);
+        if (code != was) SetBoard(n, code);
+        if (cand_[n] != 0) {
+            Log(kCand, n, cand_[n]);
+            cand_[n] = 0;
         }
     }
+    return taken;
 }
 
 bool SearchPosition::BoardChangedSince(int mark, int except, Box& box) const {
@@ -440,7 +447,6 @@ int SearchPosition::CaptureFrom(int y, int side) {
     escaped_ = false;
     const std::uint8_t start = board_[y];
     if (start >= CellRedCaptured || start == side) return 0;
-    const int opponent = side == 1 ? 2 : 1;
     if (!inWindow_[y]) {
         escaped_ = true;  // its first look is outside the window
         return 0;
@@ -503,7 +509,6 @@ int SearchPosition::CaptureFrom(int y, int side) {
     nextInBucket_[y] = kEnd;
     seen_[y] = stamp_;
     queue_[0] = static_cast<std::uint16_t>(y);
-    int count = start == opponent ? 1 : 0;
     int tail = 1;
     for (;;) {
         while (nearest <= farthest && bucket_[nearest] == kEnd) ++nearest;
@@ -521,7 +526,6 @@ int SearchPosition::CaptureFrom(int y, int side) {
             if (seen_[n] == stamp_ || board_[n] == side) continue;
             seen_[n] = stamp_;
             queue_[tail++] = static_cast<std::uint16_t>(n);
-            if (board_[n] == opponent) ++count;
             const int d = dist[n];
             nextInBucket_[n] = bucket_[d];
             bucket_[d] = static_cast<std::uint16_t>(n);
@@ -530,8 +534,7 @@ int SearchPosition::CaptureFrom(int y, int side) {
         }
     }
 
-    // Enclosed: the start is taken or closed, the rest toggles.
-    SetBoard(y, static_cast<std::uint8_t>(start == CellEmpty ? CellEnclosed : opponent + 2));
+    // Enclosed.
     if (tracking_) {
         for (int k = 0; k < tail; ++k) {
             const int c = Col(queue_[k]), r = Row(queue_[k]);
@@ -542,18 +545,16 @@ int SearchPosition::CaptureFrom(int y, int side) {
             if (r > b.bottom) b.bottom = static_cast<std::uint8_t>(r);
         }
     }
-    for (int k = 0; k < tail; ++k) {
-        const int n = queue_[k];
-        if (k > 0) {
-            const std::uint8_t code = CapturedCode(board_[n]);
-            if (code != board_[n]) SetBoard(n, code);
-        }
-        if (cand_[n] != 0) {
-            Log(kCand, n, cand_[n]);
-            cand_[n] = 0;
+    if (keptOut_ != nullptr && keptCount_ >= 0) {
+        if (keptCount_ + tail > keptCapacity_) {
+            keptCount_ = -1;
+        } else {
+            for (int k = 0; k < tail; ++k) keptOut_[keptCount_ + k] = queue_[k];
+            keptOut_[keptCount_] |= kRegionStart;
+            keptCount_ += tail;
         }
     }
-    return count;
+    return TakeRegion(queue_, tail, side);
 }
 
 }  // namespace kn

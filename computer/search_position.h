@@ -84,19 +84,26 @@ public:
     }
     void MarkCandidatesAround(int i);
 
-    // A board or candidate change the undo log holds, with the value it
-    // wrote: applied again to the position as it was before it, it leaves
-    // the same position.
-    struct Change {
-        std::uint16_t index;
-        std::uint8_t kind;
-        std::uint8_t value;
-    };
-    // The board and candidate changes since `mark`, written to `out`; -1
-    // when there are more than `capacity`.
-    int ChangesSince(int mark, Change* out, int capacity) const;
-    // Applies the changes once more, to the undo log as well.
-    void Apply(const Change* changes, int count);
+    // While keeping, CaptureFrom writes the crossings of every region it
+    // finds enclosed to `out`, the first of each region flagged with
+    // kRegionStart, up to `capacity` of them.
+    static constexpr std::uint16_t kRegionStart = 0x8000;
+    void KeepRegions(std::uint16_t* out, int capacity) {
+        keptOut_ = out;
+        keptCapacity_ = capacity;
+        keptCount_ = 0;
+    }
+    // Stops keeping; how many crossings were kept, -1 when they did not fit.
+    int StopKeepingRegions() {
+        keptOut_ = nullptr;
+        return keptCount_;
+    }
+    // Captures kept regions once more, as CaptureFrom did when it found
+    // them: whether a region is enclosed, and which crossings it holds,
+    // depend only on where the searching side's walls stand, so under the
+    // same walls they are taken again as they are, with whatever dots of
+    // the other side they hold now. Returns the dots captured.
+    int TakeRegions(const std::uint16_t* cells, int count, int side);
 
     // JoinDot's answer for a dot of side at i, without joining it.
     bool Closes(int i, int side) const;
@@ -262,6 +269,10 @@ private:
     static constexpr std::uint16_t kWayOutHere = 0xFFFE;
     static constexpr std::uint16_t kNoWayOut = 0xFFFF;
     std::uint16_t wayOut_[3][kCells];
+    // The enclosed region CaptureFrom walked, cells[0..count), captured.
+    int TakeRegion(const std::uint16_t* cells, int count, int side);
+    std::uint16_t* keptOut_ = nullptr;
+    int keptCapacity_ = 0, keptCount_ = 0;
     static constexpr int kWalkSteps = 48;  // the longest walk before a search
     std::uint16_t nextInBucket_[kCells];
     std::uint16_t bucket_[kBuckets];  // all empty between searches (Load)
