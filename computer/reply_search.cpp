@@ -269,20 +269,48 @@ int LastCapture(ReplyState& rs, const LastPlyLine& line, int i) {
     return LastCloses(rs, line, i) ? LastCaptureOfClosing(rs, line, i) : 0;
 }
 
+// What a computer's dot at i on the ply just above the human's last one
+// finds before it is placed: whether it may close a ring, whether a
+// capture found there under another line still stands (its walls the
+// same where its searches looked and nothing changed there), whether it
+// then changes nothing, neither capturing nor closing off anything, and
+// whether the regions it took are still kept.
+struct AboveLastPly {
+    bool closes, stands, quiet, kept;
+};
+
+AboveLastPly LookAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i) {
+    const int side = line.side;
+    AboveLastPly look{};
+    look.closes = LastCloses(rs, line, i);
+    const ReplyState::LastPlyCell& cell = rs.lastPly[side - 1][i];
+    look.stands = look.closes && CaptureStands(rs, cell, side, false);
+    look.quiet = !look.closes || (look.stands && cell.taken == 0 && cell.enclosed.left > cell.enclosed.right);
+    look.kept = look.stands && cell.regionsLap == rs.keptRegionsLap && cell.regionCount >= 0;
+    return look;
+}
+
+// The dots of the human the kept regions of the computer's dot at i hold
+// now: what taking them again would capture.
+int KeptCapture(const ReplyState& rs, int side, int i) {
+    const ReplyState::LastPlyCell& cell = rs.lastPly[side - 1][i];
+    const std::uint16_t* cells = rs.keptRegions + cell.regionsAt;
+    const int human = side == 1 ? 2 : 1;
+    int taken = 0;
+    for (int k = 0; k < cell.regionCount; ++k)
+        taken += rs.pos.Board(cells[k] & ~SearchPosition::kRegionStart) == human;
+    return taken;
+}
+
 // Places the computer's dot at i on the ply just above the human's last
 // one, which reads only the board and the human's chains: the dot joins
-// no chain. It captures only where its closing test passes. Where a
-// capture found there under another line still stands, the walls being
-// the same where its searches looked and nothing changed there, the
-// regions it took are taken again from the pool without a search, or the
-// dot changes nothing when it neither captured nor closed off anything.
-int PlaceAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i) {
+// no chain. It captures only where its closing test passes; regions still
+// kept are taken again without a search.
+int PlaceAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i, const AboveLastPly& look) {
     SearchPosition& p = rs.pos;
     const int side = line.side;
-    const bool closes = LastCloses(rs, line, i);
     ReplyState::LastPlyCell& cell = rs.lastPly[side - 1][i];
-    const bool stands = closes && CaptureStands(rs, cell, side, false);
-    const bool quiet = !closes || (stands && cell.taken == 0 && cell.enclosed.left > cell.enclosed.right);
+    const bool quiet = look.quiet;
     const int mark = p.Mark();
     const int d = rs.plyDepth;
     p.SetBoard(i, static_cast<std::uint8_t>(side));
@@ -290,7 +318,7 @@ int PlaceAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i) {
     if (quiet) {
         rs.plyChanged[d] = false;
     } else {
-        if (stands && cell.regionsLap == rs.keptRegionsLap && cell.regionCount >= 0) {
+        if (look.kept) {
             own = p.TakeRegions(rs.keptRegions + cell.regionsAt, cell.regionCount, side);
         } else {
             if (ReplyState::kKeptRegionCells - rs.keptRegionsUsed < SearchPosition::kCells) {
@@ -381,8 +409,25 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
         const int i = cells[k];
         const int c = SearchPosition::Col(i), r = SearchPosition::Row(i);
         ++rs.TrialDots;
+        AboveLastPly look{};
+        if (aboveLast) {
+            look = LookAboveLastPly(rs, line, i);
+            // A dot whose capture is known and no more than the best so
+            // far (or alpha) leaves the human's last ply a beta of at most
+            // 0, and that ply is worth 0 then whatever the board holds:
+            // the dot is worth its capture and need not be placed.
+            if (look.quiet || look.kept) {
+                const int own = look.quiet ? 0 : KeptCapture(rs, side, i);
+                if (own <= (best > alpha ? best : alpha)) {
+                    LetEventsRun(s, rs);
+                    if (own > best) best = own;
+                    if (best >= beta) break;
+                    continue;
+                }
+            }
+        }
         const int mark = p.Mark();
-        const int own = aboveLast ? PlaceAboveLastPly(rs, line, i) : PlaceInLine(rs, i, side, human || level > 1);
+        const int own = aboveLast ? PlaceAboveLastPly(rs, line, i, look) : PlaceInLine(rs, i, side, human || level > 1);
         LetEventsRun(s, rs);
         if (firstPly && human) rs.HumanChain = rs.ThreatTable[c][r][s.CurrentPlayer];
         if (firstPly && !human) rs.ComputerChain = rs.ThreatTable[c][r][rs.Opponent];
