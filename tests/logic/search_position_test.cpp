@@ -5,6 +5,7 @@
 // position had when it was loaded, and many close rings.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 #include "capture/capture.h"
@@ -84,6 +85,58 @@ TEST_P(SearchPositionTrials, DotsGiveTheGamesAnswersAndBoard) {
     // The cases are only worth their time when rings close and dots fall.
     EXPECT_GT(closings, 0);
     EXPECT_GT(captured, 0);
+}
+
+// Regions kept from a capture, taken again after more of the other side's
+// dots were placed inside them, capture what a fresh search captures.
+TEST_P(SearchPositionTrials, KeptRegionsTakeWhatTheyHoldNow) {
+    const TrialCase t = GetParam();
+    int retaken = 0;
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        SeededRandom rnd(seed);
+        Position game;
+        game.s.FieldCols = game.s.FieldRows = static_cast<std::uint8_t>(t.fieldSize);
+        for (int k = 0; k < t.playedDots; ++k) {
+            const auto [c, r] = FreeCrossing(game.s, rnd, false);
+            game.Play(1 + k % 2, c, r);
+        }
+        auto trial = std::make_unique<SearchPosition>();
+        trial->Load(game.s);
+        static std::uint16_t kept[SearchPosition::kCells];
+        for (int k = 0; k < t.trialDots; ++k) {
+            const auto [c, r] = FreeCrossing(game.s, rnd, true);
+            const int side = rnd.Between(1, 2), other = 3 - side;
+            const int i = SearchPosition::At(c, r);
+            const int mark = trial->Mark();
+            trial->SetBoard(i, static_cast<std::uint8_t>(side));
+            trial->KeepRegions(kept, SearchPosition::kCells);
+            const int taken = trial->CaptureAround(i, side);
+            const int keptCount = trial->StopKeepingRegions();
+            trial->Rollback(mark);
+            ASSERT_GE(keptCount, 0);
+            if (keptCount == 0) continue;
+            EXPECT_LE(taken, keptCount);
+            // Some of the regions' free crossings take the other side's dots.
+            for (int n = 0; n < keptCount; ++n) {
+                const int cell = kept[n] & ~SearchPosition::kRegionStart;
+                if (cell != i && trial->Board(cell) == CellEmpty && rnd.Percent(30))
+                    trial->SetBoard(cell, static_cast<std::uint8_t>(other));
+            }
+            const int before = trial->Mark();
+            trial->SetBoard(i, static_cast<std::uint8_t>(side));
+            const int fresh = trial->CaptureAround(i, side);
+            std::array<std::uint8_t, SearchPosition::kCells> searched{};
+            for (int n = 0; n < SearchPosition::kCells; ++n) searched[n] = trial->Board(n);
+            trial->Rollback(before);
+            trial->SetBoard(i, static_cast<std::uint8_t>(side));
+            ASSERT_EQ(trial->TakeRegions(kept, keptCount, side), fresh);
+            for (int n = 0; n < SearchPosition::kCells; ++n) ASSERT_EQ(trial->Board(n), searched[n]) << "cell " << n;
+            trial->Rollback(mark);
+            ++retaken;
+        }
+    }
+    EXPECT_GT(retaken, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, SearchPositionTrials,
