@@ -212,36 +212,50 @@ bool Touches(const SearchPosition::Box& looked, int cell, bool changed, const Se
 // after the plies they share, and the dots of either past those, with
 // what they changed, lie outside the crossings the capture's searches
 // looked at. The other side's dots count only inside the regions the
-// searches found enclosed (they are what is captured there), and what
-// they changed wherever the searches looked: elsewhere the searches pass
-// through any crossing but side's own. With `othersInside` false, the
-// other side's dots inside those regions are let be too: the same regions
-// are enclosed then, though what they hold may differ.
-bool CaptureStands(const ReplyState& rs, const ReplyState::LastPlyCell& was, int side, bool othersInside = true) {
-    if (was.stamp != rs.lookAheadStamp) return false;
+// searches found enclosed, and what they changed wherever the searches
+// looked: elsewhere the searches pass through any crossing but side's own.
+// Inside those regions they are what is captured: with one of them there,
+// the same regions are enclosed, but what they hold may differ.
+enum class Stands { No, SameRegions, Fully };
+
+Stands CaptureStands(const ReplyState& rs, const ReplyState::LastPlyCell& was, int side) {
+    if (was.stamp != rs.lookAheadStamp) return Stands::No;
     int d = 0;
     while (d < was.depth && d < rs.plyDepth && was.cell[d] == rs.plyCell[d] && was.side[d] == rs.plySide[d]) ++d;
+    bool inside = false;
     const auto touches = [&](int cell, int dotSide, bool changed, const SearchPosition::Box& box) {
-        if (dotSide != side)
-            return (othersInside && was.enclosed.Contains(SearchPosition::Col(cell), SearchPosition::Row(cell))) ||
-                   (changed && was.looked.Meets(box));
-        return Touches(was.looked, cell, changed, box);
+        if (dotSide == side) return Touches(was.looked, cell, changed, box);
+        if (was.enclosed.Contains(SearchPosition::Col(cell), SearchPosition::Row(cell))) inside = true;
+        return changed && was.looked.Meets(box);
     };
     for (int e = d; e < was.depth; ++e)
-        if (touches(was.cell[e], was.side[e], was.changed[e], was.box[e])) return false;
+        if (touches(was.cell[e], was.side[e], was.changed[e], was.box[e])) return Stands::No;
     for (int e = d; e < rs.plyDepth; ++e)
-        if (touches(rs.plyCell[e], rs.plySide[e], rs.plyChanged[e], rs.plyBox[e])) return false;
-    return true;
+        if (touches(rs.plyCell[e], rs.plySide[e], rs.plyChanged[e], rs.plyBox[e])) return Stands::No;
+    return inside ? Stands::SameRegions : Stands::Fully;
 }
 
-// What the human's dot at i, which passes the closing test, captures on
-// the last ply.
-// Keeps the capture `taken` just found for a dot at i, with what its
-// searches looked at and the line it was found under.
+// Starts tracking a capture search for the dot at i and keeping the
+// regions it takes in the pool, on a new lap when the pool runs short.
+void StartCapture(ReplyState& rs, int i) {
+    if (ReplyState::kKeptRegionCells - rs.keptRegionsUsed < SearchPosition::kCells) {
+        ++rs.keptRegionsLap;  // the regions of every crossing pass on together
+        rs.keptRegionsUsed = 0;
+    }
+    rs.pos.StartTracking(i);
+    rs.pos.KeepRegions(rs.keptRegions + rs.keptRegionsUsed, ReplyState::kKeptRegionCells - rs.keptRegionsUsed);
+}
+
+// Keeps the capture `taken` just found (since StartCapture), with what its
+// searches looked at, the regions it took and the line it was found under.
 void KeepCapture(ReplyState& rs, ReplyState::LastPlyCell& cell, int taken) {
     SearchPosition& p = rs.pos;
     cell.enclosed = p.EnclosedSinceTracking();
     cell.looked = p.StopTracking();
+    cell.regionsLap = rs.keptRegionsLap;
+    cell.regionsAt = static_cast<std::uint32_t>(rs.keptRegionsUsed);
+    cell.regionCount = p.StopKeepingRegions();
+    if (cell.regionCount > 0) rs.keptRegionsUsed += cell.regionCount;
     cell.stamp = rs.lookAheadStamp;
     cell.taken = static_cast<std::int16_t>(taken);
     cell.depth = static_cast<std::uint8_t>(rs.plyDepth);
@@ -253,12 +267,31 @@ void KeepCapture(ReplyState& rs, ReplyState::LastPlyCell& cell, int taken) {
     }
 }
 
+// Whether the regions `cell` took are still in the pool.
+bool RegionsKept(const ReplyState& rs, const ReplyState::LastPlyCell& cell) {
+    return cell.regionsLap == rs.keptRegionsLap && cell.regionCount >= 0;
+}
+
+// The other side's dots the kept regions of side's dot at `cell` hold
+// now: what taking them again would capture.
+int KeptCapture(const ReplyState& rs, const ReplyState::LastPlyCell& cell, int side) {
+    const std::uint16_t* cells = rs.keptRegions + cell.regionsAt;
+    const int other = side == 1 ? 2 : 1;
+    int taken = 0;
+    for (int k = 0; k < cell.regionCount; ++k)
+        taken += rs.pos.Board(cells[k] & ~SearchPosition::kRegionStart) == other;
+    return taken;
+}
+
+// What the human's dot at i, which passes the closing test, captures on
+// the last ply.
 int LastCaptureOfClosing(ReplyState& rs, const LastPlyLine& line, int i) {
     ReplyState::LastPlyCell& cell = rs.lastPly[line.side - 1][i];
-    if (CaptureStands(rs, cell, line.side)) return cell.taken;
-    SearchPosition& p = rs.pos;
-    p.StartTracking(i);
-    const int taken = p.CaptureIfPlaced(i, line.side);
+    const Stands stands = CaptureStands(rs, cell, line.side);
+    if (stands == Stands::Fully) return cell.taken;
+    if (stands == Stands::SameRegions && RegionsKept(rs, cell)) return KeptCapture(rs, cell, line.side);
+    StartCapture(rs, i);
+    const int taken = rs.pos.CaptureIfPlaced(i, line.side);
     KeepCapture(rs, cell, taken);
     return taken;
 }
@@ -284,22 +317,10 @@ AboveLastPly LookAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i) {
     AboveLastPly look{};
     look.closes = LastCloses(rs, line, i);
     const ReplyState::LastPlyCell& cell = rs.lastPly[side - 1][i];
-    look.stands = look.closes && CaptureStands(rs, cell, side, false);
+    look.stands = look.closes && CaptureStands(rs, cell, side) != Stands::No;
     look.quiet = !look.closes || (look.stands && cell.taken == 0 && cell.enclosed.left > cell.enclosed.right);
-    look.kept = look.stands && cell.regionsLap == rs.keptRegionsLap && cell.regionCount >= 0;
+    look.kept = look.stands && RegionsKept(rs, cell);
     return look;
-}
-
-// The dots of the human the kept regions of the computer's dot at i hold
-// now: what taking them again would capture.
-int KeptCapture(const ReplyState& rs, int side, int i) {
-    const ReplyState::LastPlyCell& cell = rs.lastPly[side - 1][i];
-    const std::uint16_t* cells = rs.keptRegions + cell.regionsAt;
-    const int human = side == 1 ? 2 : 1;
-    int taken = 0;
-    for (int k = 0; k < cell.regionCount; ++k)
-        taken += rs.pos.Board(cells[k] & ~SearchPosition::kRegionStart) == human;
-    return taken;
 }
 
 // Places the computer's dot at i on the ply just above the human's last
@@ -321,18 +342,9 @@ int PlaceAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i, const Abov
         if (look.kept) {
             own = p.TakeRegions(rs.keptRegions + cell.regionsAt, cell.regionCount, side);
         } else {
-            if (ReplyState::kKeptRegionCells - rs.keptRegionsUsed < SearchPosition::kCells) {
-                ++rs.keptRegionsLap;  // the regions of every crossing pass on together
-                rs.keptRegionsUsed = 0;
-            }
-            p.StartTracking(i);
-            p.KeepRegions(rs.keptRegions + rs.keptRegionsUsed, ReplyState::kKeptRegionCells - rs.keptRegionsUsed);
+            StartCapture(rs, i);
             own = p.CaptureAround(i, side);
             KeepCapture(rs, cell, own);
-            cell.regionsLap = rs.keptRegionsLap;
-            cell.regionsAt = static_cast<std::uint32_t>(rs.keptRegionsUsed);
-            cell.regionCount = p.StopKeepingRegions();
-            if (cell.regionCount > 0) rs.keptRegionsUsed += cell.regionCount;
         }
         rs.plyChanged[d] = p.BoardChangedSince(mark, i, rs.plyBox[d]);
     }
@@ -417,7 +429,7 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
             // 0, and that ply is worth 0 then whatever the board holds:
             // the dot is worth its capture and need not be placed.
             if (look.quiet || look.kept) {
-                const int own = look.quiet ? 0 : KeptCapture(rs, side, i);
+                const int own = look.quiet ? 0 : KeptCapture(rs, rs.lastPly[side - 1][i], side);
                 if (own <= (best > alpha ? best : alpha)) {
                     LetEventsRun(s, rs);
                     if (own > best) best = own;
