@@ -340,13 +340,17 @@ int PlaceAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i, const Abov
         rs.plyChanged[d] = false;
     } else {
         if (look.kept) {
-            own = p.TakeRegions(rs.keptRegions + cell.regionsAt, cell.regionCount, side);
+            // The look-ahead reads no candidates.
+            own = p.TakeRegions(rs.keptRegions + cell.regionsAt, cell.regionCount, side, false);
+            rs.plyChanged[d] = cell.ownChanged;
+            rs.plyBox[d] = cell.ownBox;
         } else {
             StartCapture(rs, i);
             own = p.CaptureAround(i, side);
             KeepCapture(rs, cell, own);
+            rs.plyChanged[d] = cell.ownChanged = p.BoardChangedSince(mark, i, cell.ownBox);
+            rs.plyBox[d] = cell.ownBox;
         }
-        rs.plyChanged[d] = p.BoardChangedSince(mark, i, rs.plyBox[d]);
     }
     rs.plyDepth = d + 1;
     rs.plyCell[d] = i;

@@ -332,6 +332,10 @@ struct ReplyState {
         std::uint32_t regionsLap;
         std::uint32_t regionsAt;
         std::int32_t regionCount;
+        // What a computer's capture changed besides its dot, and where
+        // (the same wherever its regions are taken again).
+        bool ownChanged;
+        SearchPosition::Box ownBox;
     };
     // By the dot's side - 1: the human's dots on the last ply, the
     // computer's on the ply above it.

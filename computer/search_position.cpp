@@ -127,12 +127,12 @@ void SearchPosition::Rollback(int mark) {
     }
 }
 
-int SearchPosition::TakeRegions(const std::uint16_t* cells, int count, int side) {
+int SearchPosition::TakeRegions(const std::uint16_t* cells, int count, int side, bool candidates) {
     int taken = 0;
     for (int k = 0; k < count;) {
         int end = k + 1;
         while (end < count && (cells[end] & kRegionStart) == 0) ++end;
-        taken += TakeRegion(cells + k, end - k, side);
+        taken += TakeRegion(cells + k, end - k, side, candidates);
         k = end;
     }
     return taken;
@@ -140,7 +140,7 @@ int SearchPosition::TakeRegions(const std::uint16_t* cells, int count, int side)
 
 // The start is taken or closed, the rest toggles: every crossing gets its
 // captured code, and the opponent's free dots among them are counted.
-int SearchPosition::TakeRegion(const std::uint16_t* cells, int count, int side) {
+int SearchPosition::TakeRegion(const std::uint16_t* cells, int count, int side, bool candidates) {
     const int opponent = side == 1 ? 2 : 1;
     int taken = 0;
     for (int k = 0; k < count; ++k) {
@@ -149,7 +149,7 @@ int SearchPosition::TakeRegion(const std::uint16_t* cells, int count, int side) 
         if (was == opponent) ++taken;
         const std::uint8_t code = CapturedCode(was);
         if (code != was) SetBoard(n, code);
-        if (cand_[n] != 0) {
+        if (candidates && cand_[n] != 0) {
             Log(kCand, n, cand_[n]);
             cand_[n] = 0;
         }

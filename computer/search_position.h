@@ -102,8 +102,10 @@ public:
     // them: whether a region is enclosed, and which crossings it holds,
     // depend only on where the searching side's walls stand, so under the
     // same walls they are taken again as they are, with whatever dots of
-    // the other side they hold now. Returns the dots captured.
-    int TakeRegions(const std::uint16_t* cells, int count, int side);
+    // the other side they hold now. Returns the dots captured. With
+    // `candidates` false the candidate map is left as it is, for searches
+    // that never read it.
+    int TakeRegions(const std::uint16_t* cells, int count, int side, bool candidates);
 
     // JoinDot's answer for a dot of side at i, without joining it.
     bool Closes(int i, int side) const;
@@ -270,7 +272,7 @@ private:
     static constexpr std::uint16_t kNoWayOut = 0xFFFF;
     std::uint16_t wayOut_[3][kCells];
     // The enclosed region CaptureFrom walked, cells[0..count), captured.
-    int TakeRegion(const std::uint16_t* cells, int count, int side);
+    int TakeRegion(const std::uint16_t* cells, int count, int side, bool candidates = true);
     std::uint16_t* keptOut_ = nullptr;
     int keptCapacity_ = 0, keptCount_ = 0;
     static constexpr int kWalkSteps = 48;  // the longest walk before a search

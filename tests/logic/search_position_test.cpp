@@ -130,7 +130,7 @@ TEST_P(SearchPositionTrials, KeptRegionsTakeWhatTheyHoldNow) {
             for (int n = 0; n < SearchPosition::kCells; ++n) searched[n] = trial->Board(n);
             trial->Rollback(before);
             trial->SetBoard(i, static_cast<std::uint8_t>(side));
-            ASSERT_EQ(trial->TakeRegions(kept, keptCount, side), fresh);
+            ASSERT_EQ(trial->TakeRegions(kept, keptCount, side, true), fresh);
             for (int n = 0; n < SearchPosition::kCells; ++n) ASSERT_EQ(trial->Board(n), searched[n]) << "cell " << n;
             trial->Rollback(mark);
             ++retaken;
