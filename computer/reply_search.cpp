@@ -101,6 +101,7 @@ int PlaceInLine(ReplyState& rs, int i, int side, bool counted) {
 
 void TakeBackFromLine(ReplyState& rs, int mark) {
     const int d = --rs.plyDepth;
+    if (d < rs.belowDepth) rs.belowValid = false;
     if (rs.plyCounted[d]) CountInLine(rs, rs.plyCell[d], rs.plySide[d], -1);
     rs.pos.Rollback(mark);
 }
@@ -136,6 +137,11 @@ void ForEachEligible(const ReplyState& rs, bool firstPly, Visit&& visit) {
             if (!offer(rs.markedCells[k])) return;
         return;
     }
+    if (rs.belowValid) {
+        for (int k = 0; k < rs.belowCount; ++k)
+            if (!offer(rs.belowCells[k])) return;
+        return;
+    }
     MarkRange a = CellsMarked(rs, rs.HumanChain), b = CellsMarked(rs, rs.ComputerChain);
     while (a.begin != a.end || b.begin != b.end) {
         int cell;
@@ -150,6 +156,20 @@ void ForEachEligible(const ReplyState& rs, bool firstPly, Visit&& visit) {
         }
         if (!offer(cell)) return;
     }
+}
+
+// Lists the crossings ForEachEligible offers below the first two plies,
+// for as long as the dot just placed stands.
+void ListEligibleBelow(ReplyState& rs) {
+    rs.belowValid = false;
+    int count = 0;
+    ForEachEligible(rs, false, [&](int cell) {
+        rs.belowCells[count++] = static_cast<std::uint16_t>(cell);
+        return true;
+    });
+    rs.belowCount = count;
+    rs.belowDepth = rs.plyDepth;
+    rs.belowValid = true;
 }
 
 // The line as the last ply sees it: how many dots of its side (the
@@ -310,6 +330,7 @@ int LastCapture(ReplyState& rs, const LastPlyLine& line, int i) {
 // whether the regions it took are still kept.
 struct AboveLastPly {
     bool closes, stands, quiet, kept;
+    bool same;  // the regions hold what they held: the capture is as large
 };
 
 AboveLastPly LookAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i) {
@@ -317,7 +338,9 @@ AboveLastPly LookAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i) {
     AboveLastPly look{};
     look.closes = LastCloses(rs, line, i);
     const ReplyState::LastPlyCell& cell = rs.lastPly[side - 1][i];
-    look.stands = look.closes && CaptureStands(rs, cell, side) != Stands::No;
+    const Stands stands = look.closes ? CaptureStands(rs, cell, side) : Stands::No;
+    look.stands = stands != Stands::No;
+    look.same = stands == Stands::Fully;
     look.quiet = !look.closes || (look.stands && cell.taken == 0 && cell.enclosed.left > cell.enclosed.right);
     look.kept = look.stands && RegionsKept(rs, cell);
     return look;
@@ -433,7 +456,8 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
             // 0, and that ply is worth 0 then whatever the board holds:
             // the dot is worth its capture and need not be placed.
             if (look.quiet || look.kept) {
-                const int own = look.quiet ? 0 : KeptCapture(rs, rs.lastPly[side - 1][i], side);
+                const ReplyState::LastPlyCell& cell = rs.lastPly[side - 1][i];
+                const int own = look.quiet ? 0 : look.same ? cell.taken : KeptCapture(rs, cell, side);
                 if (own <= (best > alpha ? best : alpha)) {
                     LetEventsRun(s, rs);
                     if (own > best) best = own;
@@ -447,6 +471,7 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
         LetEventsRun(s, rs);
         if (firstPly && human) rs.HumanChain = rs.ThreatTable[c][r][s.CurrentPlayer];
         if (firstPly && !human) rs.ComputerChain = rs.ThreatTable[c][r][rs.Opponent];
+        if (firstPly) ListEligibleBelow(rs);
         const int floor = best > alpha ? best : alpha;
         const int answer = SearchPly(s, rs, human ? level - 1 : level, other, own - beta, own - floor);
         TakeBackFromLine(rs, mark);
@@ -600,6 +625,7 @@ int SearchReply(GameState& s, ReplyState& rs, int level, int side) {
     StartFromGame(s, rs);
     ListMarkedCrossings(rs);
     rs.plyDepth = 0;
+    rs.belowValid = false;
     if (++rs.lookAheadStamp == 0) {
         std::memset(rs.firstClosesStamp, 0, sizeof rs.firstClosesStamp);
         for (int k = 0; k < rs.closesCleared; ++k) rs.closesSlots[k].stamp = 0;

@@ -72,6 +72,14 @@ struct ReplyState {
     std::int16_t SearchScore = 0;
     std::int16_t ReplyPeak = 0;      // the human's best answer at the first ply
     std::int16_t HumanChain = 0, ComputerChain = 0;
+    // The crossings the plies below the human's first answer may take,
+    // those of the two chains' marks still free once that answer stood,
+    // in scan order: deeper dots only fill crossings. Valid while the dot
+    // of ply belowDepth - 1 it was listed under is on the board.
+    std::uint16_t belowCells[SearchPosition::kCells];
+    int belowCount = 0;
+    int belowDepth = 0;
+    bool belowValid = false;
     std::uint16_t ProgressDone = 0, ProgressTotal = 0;
     // The reply reads ReplyPeak only as ReplyPeak != 0 when SearchScore
     // is 0: with this set, the look-ahead keeps just that exact.
