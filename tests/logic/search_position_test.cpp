@@ -41,6 +41,15 @@ struct TrialCase {
     int trialDots;
 };
 
+// The case's dots, placed by the game's rules on free crossings in turn.
+void PlaySeeded(Position& game, const TrialCase& t, SeededRandom& rnd) {
+    game.s.FieldCols = game.s.FieldRows = static_cast<std::uint8_t>(t.fieldSize);
+    for (int k = 0; k < t.playedDots; ++k) {
+        const auto [c, r] = FreeCrossing(game.s, rnd, false);
+        game.Play(1 + k % 2, c, r);
+    }
+}
+
 class SearchPositionTrials : public ::testing::TestWithParam<TrialCase> {};
 
 TEST_P(SearchPositionTrials, DotsGiveTheGamesAnswersAndBoard) {
@@ -50,11 +59,7 @@ TEST_P(SearchPositionTrials, DotsGiveTheGamesAnswersAndBoard) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
         SeededRandom rnd(seed);
         Position game;
-        game.s.FieldCols = game.s.FieldRows = static_cast<std::uint8_t>(t.fieldSize);
-        for (int k = 0; k < t.playedDots; ++k) {
-            const auto [c, r] = FreeCrossing(game.s, rnd, false);
-            game.Play(1 + k % 2, c, r);
-        }
+        PlaySeeded(game, t, rnd);
         const GameState start = game.s;
         auto trial = std::make_unique<SearchPosition>();
         trial->Load(game.s);
@@ -96,11 +101,7 @@ TEST_P(SearchPositionTrials, KeptRegionsTakeWhatTheyHoldNow) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
         SeededRandom rnd(seed);
         Position game;
-        game.s.FieldCols = game.s.FieldRows = static_cast<std::uint8_t>(t.fieldSize);
-        for (int k = 0; k < t.playedDots; ++k) {
-            const auto [c, r] = FreeCrossing(game.s, rnd, false);
-            game.Play(1 + k % 2, c, r);
-        }
+        PlaySeeded(game, t, rnd);
         auto trial = std::make_unique<SearchPosition>();
         trial->Load(game.s);
         static std::uint16_t kept[SearchPosition::kCells];
