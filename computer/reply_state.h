@@ -334,9 +334,9 @@ struct ReplyState {
         SearchPosition::Box box[8];
         SearchPosition::Box looked;
         SearchPosition::Box enclosed;  // the regions its searches found enclosed
-        // Where a computer's dot above the last ply captured: the regions
-        // it took, keptRegions[regionsAt..) of `regionCount` crossings,
-        // while the pool is still on lap regionsLap.
+        // The regions the capture took, keptRegions[regionsAt..) of
+        // `regionCount` crossings (-1: too many to keep), while the pool
+        // is still on lap regionsLap.
         std::uint32_t regionsLap;
         std::uint32_t regionsAt;
         std::int32_t regionCount;
