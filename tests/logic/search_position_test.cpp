@@ -5,7 +5,9 @@
 // position had when it was loaded, and many close rings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <memory>
 
 #include "capture/capture.h"
@@ -50,19 +52,30 @@ void PlaySeeded(Position& game, const TrialCase& t, SeededRandom& rnd) {
     }
 }
 
-class SearchPositionTrials : public ::testing::TestWithParam<TrialCase> {};
-
-TEST_P(SearchPositionTrials, DotsGiveTheGamesAnswersAndBoard) {
-    const TrialCase t = GetParam();
-    int closings = 0, captured = 0;
+// Calls check(game, trial, rnd) for the case's position of each seed,
+// loaded into a fresh search position.
+template <typename Check>
+void ForEachSeededPosition(const TrialCase& t, Check check) {
     for (std::uint64_t seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
         SeededRandom rnd(seed);
         Position game;
         PlaySeeded(game, t, rnd);
-        const GameState start = game.s;
         auto trial = std::make_unique<SearchPosition>();
         trial->Load(game.s);
+        check(game, *trial, rnd);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+class SearchPositionTrials : public ::testing::TestWithParam<TrialCase> {};
+
+TEST_P(SearchPositionTrials, DotsGiveTheGamesAnswersAndBoard) {
+    const TrialCase t = GetParam();
+    int closings = 0, captured = 0;
+    ForEachSeededPosition(t, [&](Position& game, SearchPosition& position, SeededRandom& rnd) {
+        SearchPosition* trial = &position;
+        const GameState start = game.s;
         const int mark = trial->Mark();
         // The trial dots stay inside the Area the position was loaded with,
         // as the computer's do: the game's copy keeps that Area too.
@@ -86,7 +99,7 @@ TEST_P(SearchPositionTrials, DotsGiveTheGamesAnswersAndBoard) {
         }
         trial->Rollback(mark);
         ASSERT_NO_FATAL_FAILURE(ExpectSameBoard(start, *trial));
-    }
+    });
     // The cases are only worth their time when rings close and dots fall.
     EXPECT_GT(closings, 0);
     EXPECT_GT(captured, 0);
@@ -97,13 +110,8 @@ TEST_P(SearchPositionTrials, DotsGiveTheGamesAnswersAndBoard) {
 TEST_P(SearchPositionTrials, KeptRegionsTakeWhatTheyHoldNow) {
     const TrialCase t = GetParam();
     int retaken = 0;
-    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
-        SCOPED_TRACE(::testing::Message() << "seed " << seed);
-        SeededRandom rnd(seed);
-        Position game;
-        PlaySeeded(game, t, rnd);
-        auto trial = std::make_unique<SearchPosition>();
-        trial->Load(game.s);
+    ForEachSeededPosition(t, [&](Position& game, SearchPosition& position, SeededRandom& rnd) {
+        SearchPosition* trial = &position;
         static std::uint16_t kept[SearchPosition::kCells];
         for (int k = 0; k < t.trialDots; ++k) {
             const auto [c, r] = FreeCrossing(game.s, rnd, true);
@@ -136,8 +144,56 @@ TEST_P(SearchPositionTrials, KeptRegionsTakeWhatTheyHoldNow) {
             trial->Rollback(mark);
             ++retaken;
         }
-    }
+    });
     EXPECT_GT(retaken, 0);
+}
+
+// What a capture search lists and boxes as looked at is all its answer
+// rests on: a wall of the capturing side anywhere else leaves it as it was.
+TEST_P(SearchPositionTrials, WallsAwayFromWhatWasLookedAtChangeNothing) {
+    const TrialCase t = GetParam();
+    int checked = 0;
+    ForEachSeededPosition(t, [&](Position& game, SearchPosition& position, SeededRandom& rnd) {
+        SearchPosition* trial = &position;
+        static std::uint16_t looked[SearchPosition::kCells];
+        static std::uint8_t listed[SearchPosition::kCells];
+        for (int k = 0; k < t.trialDots; ++k) {
+            const auto [c, r] = FreeCrossing(game.s, rnd, true);
+            const int side = rnd.Between(1, 2);
+            const int i = SearchPosition::At(c, r);
+            trial->StartTracking(i);
+            trial->ListTracked(i, looked, SearchPosition::kCells);
+            const int taken = trial->CaptureIfPlaced(i, side);
+            const int count = trial->TrackedCount();
+            const SearchPosition::Box box = trial->StopTracking();
+            ASSERT_GE(count, 0);
+            std::fill(std::begin(listed), std::end(listed), std::uint8_t{0});
+            for (int n = 0; n < count; ++n) listed[looked[n]] = 1;
+            // Every free crossing of the window on the smallest field, a
+            // sample on the larger ones.
+            const bool every = t.fieldSize <= 15;
+            for (int w = 0; w < (every ? SearchPosition::kCells : 32); ++w) {
+                int wall = w;
+                if (!every) {
+                    const auto [fc, fr] = FreeCrossing(game.s, rnd, true);
+                    wall = SearchPosition::At(fc, fr);
+                }
+                if (wall == i || !trial->InWindow(wall) || trial->Board(wall) != CellEmpty) continue;
+                const int wc = SearchPosition::Col(wall), wr = SearchPosition::Row(wall);
+                const bool outsideList = listed[wall] == 0, outsideBox = !box.Contains(wc, wr);
+                if (!outsideList && !outsideBox) continue;
+                SCOPED_TRACE(::testing::Message() << "dot (" << c << ", " << r << ") of side " << side << ", wall ("
+                                                  << wc << ", " << wr << ")" << (outsideList ? " unlisted" : "")
+                                                  << (outsideBox ? " outside the box" : ""));
+                const int mark = trial->Mark();
+                trial->SetBoard(wall, static_cast<std::uint8_t>(side));
+                ASSERT_EQ(trial->CaptureIfPlaced(i, side), taken);
+                trial->Rollback(mark);
+                ++checked;
+            }
+        }
+    });
+    EXPECT_GT(checked, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, SearchPositionTrials,
