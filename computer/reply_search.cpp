@@ -354,26 +354,23 @@ int PlaceAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i, const Abov
     SearchPosition& p = rs.pos;
     const int side = line.side;
     ReplyState::LastPlyCell& cell = rs.lastPly[side - 1][i];
-    const bool quiet = look.quiet;
     const int mark = p.Mark();
     const int d = rs.plyDepth;
     p.SetBoard(i, static_cast<std::uint8_t>(side));
     int own = 0;
-    if (quiet) {
+    if (look.quiet) {
         rs.plyChanged[d] = false;
+    } else if (look.kept) {
+        // The look-ahead reads no candidates.
+        own = p.TakeRegions(rs.keptRegions + cell.regionsAt, cell.regionCount, side, false);
+        rs.plyChanged[d] = cell.ownChanged;
+        rs.plyBox[d] = cell.ownBox;
     } else {
-        if (look.kept) {
-            // The look-ahead reads no candidates.
-            own = p.TakeRegions(rs.keptRegions + cell.regionsAt, cell.regionCount, side, false);
-            rs.plyChanged[d] = cell.ownChanged;
-            rs.plyBox[d] = cell.ownBox;
-        } else {
-            StartCapture(rs, i);
-            own = p.CaptureAround(i, side);
-            KeepCapture(rs, cell, own);
-            rs.plyChanged[d] = cell.ownChanged = p.BoardChangedSince(mark, i, cell.ownBox);
-            rs.plyBox[d] = cell.ownBox;
-        }
+        StartCapture(rs, i);
+        own = p.CaptureAround(i, side);
+        KeepCapture(rs, cell, own);
+        rs.plyChanged[d] = cell.ownChanged = p.BoardChangedSince(mark, i, cell.ownBox);
+        rs.plyBox[d] = cell.ownBox;
     }
     rs.plyDepth = d + 1;
     rs.plyCell[d] = i;
@@ -448,6 +445,7 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
         const int i = cells[k];
         const int c = SearchPosition::Col(i), r = SearchPosition::Row(i);
         ++rs.TrialDots;
+        const int floor = best > alpha ? best : alpha;
         AboveLastPly look{};
         if (aboveLast) {
             look = LookAboveLastPly(rs, line, i);
@@ -458,7 +456,7 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
             if (look.quiet || look.kept) {
                 const ReplyState::LastPlyCell& cell = rs.lastPly[side - 1][i];
                 const int own = look.quiet ? 0 : look.same ? cell.taken : KeptCapture(rs, cell, side);
-                if (own <= (best > alpha ? best : alpha)) {
+                if (own <= floor) {
                     LetEventsRun(s, rs);
                     if (own > best) best = own;
                     if (best >= beta) break;
@@ -472,7 +470,6 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
         if (firstPly && human) rs.HumanChain = rs.ThreatTable[c][r][s.CurrentPlayer];
         if (firstPly && !human) rs.ComputerChain = rs.ThreatTable[c][r][rs.Opponent];
         if (firstPly) ListEligibleBelow(rs);
-        const int floor = best > alpha ? best : alpha;
         const int answer = SearchPly(s, rs, human ? level - 1 : level, other, own - beta, own - floor);
         TakeBackFromLine(rs, mark);
         const int value = own - answer;

@@ -73,10 +73,9 @@ class SearchPositionTrials : public ::testing::TestWithParam<TrialCase> {};
 TEST_P(SearchPositionTrials, DotsGiveTheGamesAnswersAndBoard) {
     const TrialCase t = GetParam();
     int closings = 0, captured = 0;
-    ForEachSeededPosition(t, [&](Position& game, SearchPosition& position, SeededRandom& rnd) {
-        SearchPosition* trial = &position;
+    ForEachSeededPosition(t, [&](Position& game, SearchPosition& trial, SeededRandom& rnd) {
         const GameState start = game.s;
-        const int mark = trial->Mark();
+        const int mark = trial.Mark();
         // The trial dots stay inside the Area the position was loaded with,
         // as the computer's do: the game's copy keeps that Area too.
         for (int k = 0; k < t.trialDots; ++k) {
@@ -88,17 +87,17 @@ TEST_P(SearchPositionTrials, DotsGiveTheGamesAnswersAndBoard) {
             game.s.Board[c][r] = static_cast<std::uint8_t>(side);
             const bool gameCloses = JoinDot(game.s, c, r, side);
             const int gameTaken = gameCloses ? CaptureAround(game.s, game.canvas, c, r, side, false) : 0;
-            trial->SetBoard(i, static_cast<std::uint8_t>(side));
-            const bool trialCloses = trial->JoinDot(i, side);
-            const int trialTaken = trialCloses ? trial->CaptureAround(i, side) : 0;
+            trial.SetBoard(i, static_cast<std::uint8_t>(side));
+            const bool trialCloses = trial.JoinDot(i, side);
+            const int trialTaken = trialCloses ? trial.CaptureAround(i, side) : 0;
             ASSERT_EQ(trialCloses, gameCloses);
             ASSERT_EQ(trialTaken, gameTaken);
-            ASSERT_NO_FATAL_FAILURE(ExpectSameBoard(game.s, *trial));
+            ASSERT_NO_FATAL_FAILURE(ExpectSameBoard(game.s, trial));
             closings += gameCloses;
             captured += gameTaken;
         }
-        trial->Rollback(mark);
-        ASSERT_NO_FATAL_FAILURE(ExpectSameBoard(start, *trial));
+        trial.Rollback(mark);
+        ASSERT_NO_FATAL_FAILURE(ExpectSameBoard(start, trial));
     });
     // The cases are only worth their time when rings close and dots fall.
     EXPECT_GT(closings, 0);
@@ -110,38 +109,37 @@ TEST_P(SearchPositionTrials, DotsGiveTheGamesAnswersAndBoard) {
 TEST_P(SearchPositionTrials, KeptRegionsTakeWhatTheyHoldNow) {
     const TrialCase t = GetParam();
     int retaken = 0;
-    ForEachSeededPosition(t, [&](Position& game, SearchPosition& position, SeededRandom& rnd) {
-        SearchPosition* trial = &position;
+    ForEachSeededPosition(t, [&](Position& game, SearchPosition& trial, SeededRandom& rnd) {
         static std::uint16_t kept[SearchPosition::kCells];
         for (int k = 0; k < t.trialDots; ++k) {
             const auto [c, r] = FreeCrossing(game.s, rnd, true);
             const int side = rnd.Between(1, 2), other = 3 - side;
             const int i = SearchPosition::At(c, r);
-            const int mark = trial->Mark();
-            trial->SetBoard(i, static_cast<std::uint8_t>(side));
-            trial->KeepRegions(kept, SearchPosition::kCells);
-            const int taken = trial->CaptureAround(i, side);
-            const int keptCount = trial->StopKeepingRegions();
-            trial->Rollback(mark);
+            const int mark = trial.Mark();
+            trial.SetBoard(i, static_cast<std::uint8_t>(side));
+            trial.KeepRegions(kept, SearchPosition::kCells);
+            const int taken = trial.CaptureAround(i, side);
+            const int keptCount = trial.StopKeepingRegions();
+            trial.Rollback(mark);
             ASSERT_GE(keptCount, 0);
             if (keptCount == 0) continue;
             EXPECT_LE(taken, keptCount);
             // Some of the regions' free crossings take the other side's dots.
             for (int n = 0; n < keptCount; ++n) {
                 const int cell = kept[n] & ~SearchPosition::kRegionStart;
-                if (cell != i && trial->Board(cell) == CellEmpty && rnd.Percent(30))
-                    trial->SetBoard(cell, static_cast<std::uint8_t>(other));
+                if (cell != i && trial.Board(cell) == CellEmpty && rnd.Percent(30))
+                    trial.SetBoard(cell, static_cast<std::uint8_t>(other));
             }
-            const int before = trial->Mark();
-            trial->SetBoard(i, static_cast<std::uint8_t>(side));
-            const int fresh = trial->CaptureAround(i, side);
+            const int before = trial.Mark();
+            trial.SetBoard(i, static_cast<std::uint8_t>(side));
+            const int fresh = trial.CaptureAround(i, side);
             std::array<std::uint8_t, SearchPosition::kCells> searched{};
-            for (int n = 0; n < SearchPosition::kCells; ++n) searched[n] = trial->Board(n);
-            trial->Rollback(before);
-            trial->SetBoard(i, static_cast<std::uint8_t>(side));
-            ASSERT_EQ(trial->TakeRegions(kept, keptCount, side, true), fresh);
-            for (int n = 0; n < SearchPosition::kCells; ++n) ASSERT_EQ(trial->Board(n), searched[n]) << "cell " << n;
-            trial->Rollback(mark);
+            for (int n = 0; n < SearchPosition::kCells; ++n) searched[n] = trial.Board(n);
+            trial.Rollback(before);
+            trial.SetBoard(i, static_cast<std::uint8_t>(side));
+            ASSERT_EQ(trial.TakeRegions(kept, keptCount, side, true), fresh);
+            for (int n = 0; n < SearchPosition::kCells; ++n) ASSERT_EQ(trial.Board(n), searched[n]) << "cell " << n;
+            trial.Rollback(mark);
             ++retaken;
         }
     });
@@ -153,19 +151,18 @@ TEST_P(SearchPositionTrials, KeptRegionsTakeWhatTheyHoldNow) {
 TEST_P(SearchPositionTrials, WallsAwayFromWhatWasLookedAtChangeNothing) {
     const TrialCase t = GetParam();
     int checked = 0;
-    ForEachSeededPosition(t, [&](Position& game, SearchPosition& position, SeededRandom& rnd) {
-        SearchPosition* trial = &position;
+    ForEachSeededPosition(t, [&](Position& game, SearchPosition& trial, SeededRandom& rnd) {
         static std::uint16_t looked[SearchPosition::kCells];
         static std::uint8_t listed[SearchPosition::kCells];
         for (int k = 0; k < t.trialDots; ++k) {
             const auto [c, r] = FreeCrossing(game.s, rnd, true);
             const int side = rnd.Between(1, 2);
             const int i = SearchPosition::At(c, r);
-            trial->StartTracking(i);
-            trial->ListTracked(i, looked, SearchPosition::kCells);
-            const int taken = trial->CaptureIfPlaced(i, side);
-            const int count = trial->TrackedCount();
-            const SearchPosition::Box box = trial->StopTracking();
+            trial.StartTracking(i);
+            trial.ListTracked(i, looked, SearchPosition::kCells);
+            const int taken = trial.CaptureIfPlaced(i, side);
+            const int count = trial.TrackedCount();
+            const SearchPosition::Box box = trial.StopTracking();
             ASSERT_GE(count, 0);
             std::fill(std::begin(listed), std::end(listed), std::uint8_t{0});
             for (int n = 0; n < count; ++n) listed[looked[n]] = 1;
@@ -178,17 +175,17 @@ TEST_P(SearchPositionTrials, WallsAwayFromWhatWasLookedAtChangeNothing) {
                     const auto [fc, fr] = FreeCrossing(game.s, rnd, true);
                     wall = SearchPosition::At(fc, fr);
                 }
-                if (wall == i || !trial->InWindow(wall) || trial->Board(wall) != CellEmpty) continue;
+                if (wall == i || !trial.InWindow(wall) || trial.Board(wall) != CellEmpty) continue;
                 const int wc = SearchPosition::Col(wall), wr = SearchPosition::Row(wall);
                 const bool outsideList = listed[wall] == 0, outsideBox = !box.Contains(wc, wr);
                 if (!outsideList && !outsideBox) continue;
                 SCOPED_TRACE(::testing::Message() << "dot (" << c << ", " << r << ") of side " << side << ", wall ("
                                                   << wc << ", " << wr << ")" << (outsideList ? " unlisted" : "")
                                                   << (outsideBox ? " outside the box" : ""));
-                const int mark = trial->Mark();
-                trial->SetBoard(wall, static_cast<std::uint8_t>(side));
-                ASSERT_EQ(trial->CaptureIfPlaced(i, side), taken);
-                trial->Rollback(mark);
+                const int mark = trial.Mark();
+                trial.SetBoard(wall, static_cast<std::uint8_t>(side));
+                ASSERT_EQ(trial.CaptureIfPlaced(i, side), taken);
+                trial.Rollback(mark);
                 ++checked;
             }
         }
