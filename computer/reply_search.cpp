@@ -410,8 +410,12 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
             tried = true;
             if (beta <= 0) return false;
             ++rs.TrialDots;
-            const int taken = LastCapture(rs, line, i);
-            if (taken > best) best = taken;
+            // Most crossings there have no two chained neighbours two
+            // apart: they cannot close a ring, and capture nothing.
+            if (MayPairNow(rs, i, side)) {
+                const int taken = LastCapture(rs, line, i);
+                if (taken > best) best = taken;
+            }
             LetEventsRun(s, rs);
             return best < beta;
         });
@@ -435,6 +439,17 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
     const int count = first + rest;
     if (count == 0) return 0;
     std::copy(others, others + rest, cells + first);
+    // The dot that last cut a ply at this depth short is tried first: it
+    // often does so again under the next dot above.
+    const int depth = rs.plyDepth;
+    const int killer = rs.killer[depth];
+    if (killer >= 0) {
+        for (int k = 0; k < first; ++k) {
+            if (cells[k] != killer) continue;
+            std::rotate(cells, cells + k, cells + k + 1);
+            break;
+        }
+    }
 
     // Only the human's last ply lies below the computer's dots of level 1.
     const bool aboveLast = level == 1 && !human;
@@ -442,10 +457,18 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
     int best = kNoScore;
     for (int k = 0; k < count; ++k) {
         if (s.ComputerBusy == 0) break;
+        const int floor = best > alpha ? best : alpha;
+        if (aboveLast && k >= first && floor >= 0) {
+            // The rest cannot close a ring: each captures nothing, and
+            // leaves the human's last ply a beta of at most 0, so each is
+            // worth 0.
+            rs.TrialDots += static_cast<std::uint64_t>(count - k);
+            if (0 > best) best = 0;
+            break;
+        }
         const int i = cells[k];
         const int c = SearchPosition::Col(i), r = SearchPosition::Row(i);
         ++rs.TrialDots;
-        const int floor = best > alpha ? best : alpha;
         AboveLastPly look{};
         if (aboveLast) {
             look = LookAboveLastPly(rs, line, i);
@@ -474,7 +497,10 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
         TakeBackFromLine(rs, mark);
         const int value = own - answer;
         if (value > best) best = value;
-        if (best >= beta) break;
+        if (best >= beta) {
+            rs.killer[depth] = i;
+            break;
+        }
     }
     return best;
 }
@@ -623,6 +649,7 @@ int SearchReply(GameState& s, ReplyState& rs, int level, int side) {
     ListMarkedCrossings(rs);
     rs.plyDepth = 0;
     rs.belowValid = false;
+    std::fill(std::begin(rs.killer), std::end(rs.killer), -1);
     if (++rs.lookAheadStamp == 0) {
         std::memset(rs.firstClosesStamp, 0, sizeof rs.firstClosesStamp);
         for (int k = 0; k < rs.closesCleared; ++k) rs.closesSlots[k].stamp = 0;

@@ -287,6 +287,9 @@ struct ReplyState {
     bool plyMerged[8] = {};   // the dot joined two chains or more
     bool plyCounted[8] = {};  // the dot is counted in lineInRing, lineInBlock
     int plyDepth = 0;
+    // For each depth of the look-ahead, the dot that last cut a ply there
+    // short (-1: none yet): tried first on the next ply at that depth.
+    int killer[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     // For each side and crossing, how many dots of that side in the line
     // stand in its ring (or on it) and in its 5 x 5 block.
     std::uint8_t lineInRing[3][SearchPosition::kCells]{};
