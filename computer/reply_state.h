@@ -114,9 +114,12 @@ struct ReplyState {
     // which passed the closing test, what they captured then and where
     // their capture searches looked (valid where surveyed == surveyStamp).
     int leafMode = 0;
-    // Whether q's trial capture changed the board around it, and where.
+    // Whether q's trial capture changed the board around it, where, and
+    // which crossings it changed (qChangedAt == qChangedStamp).
     bool qChanged = false;
     SearchPosition::Box qChangedBox{};
+    std::uint32_t qChangedAt[SearchPosition::kCells]{};
+    std::uint32_t qChangedStamp = 0;
     std::uint16_t capturing[SearchPosition::kCells];
     int capturingCount = 0;
     // For every crossing, the dots that passed then but captured nothing
@@ -160,6 +163,11 @@ struct ReplyState {
     std::uint16_t lookPool[kLookPool];
     std::uint32_t lookUsed = 0;
     LookIndex look;
+    // Where the crossings of each surveyed dot that captured nothing are
+    // listed: lookKind 1 in lookPool, 2 in baseLookPool, 0 nowhere.
+    std::uint8_t lookKind[SearchPosition::kCells];
+    std::uint32_t lookAt[SearchPosition::kCells];
+    std::int16_t lookCount[SearchPosition::kCells];
     std::uint16_t unlisted[SearchPosition::kCells];
     int unlistedCount = 0;
     // The same lists and index for the first position's survey (valid
@@ -169,6 +177,7 @@ struct ReplyState {
     std::uint16_t baseLookPool[kLookPool];
     std::uint32_t baseLookUsed = 0;
     std::int16_t baseLookCount[SearchPosition::kCells];
+    std::uint32_t baseLookAt[SearchPosition::kCells];
     LookIndex baseLook;
     std::uint32_t baseIndexed[SearchPosition::kCells]{};
     // The dots that passed the closing test then, in the order found.

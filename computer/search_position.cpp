@@ -459,7 +459,7 @@ int SearchPosition::CaptureFrom(int y, int side) {
     // Reaching the outside proves the region open without a search.
     constexpr int kSteps[4] = {-1, kTableSize, 1, -kTableSize};  // up, right, down, left
     const std::uint8_t* dist = outsideDistance_[side];
-    const std::uint16_t* way = wayOut_[side];
+    std::uint16_t* way = wayOut_[side];
     if (++stamp_ == 0) {
         std::memset(seen_, 0, sizeof seen_);
         stamp_ = 1;
@@ -521,10 +521,19 @@ int SearchPosition::CaptureFrom(int y, int side) {
             if (!inWindow_[n]) {
                 escaped_ = true;
                 for (int d = nearest; d <= farthest; ++d) bucket_[d] = kEnd;
+                // The way found is noted for the walks of later searches
+                // from these crossings, which often meet the same walls.
+                way[at] = kWayOutHere;
+                for (int c = at; c != y;) {
+                    const int before = cameFrom_[c];
+                    way[before] = static_cast<std::uint16_t>(c);
+                    c = before;
+                }
                 return 0;
             }
             if (seen_[n] == stamp_ || board_[n] == side) continue;
             seen_[n] = stamp_;
+            cameFrom_[n] = static_cast<std::uint16_t>(at);
             queue_[tail++] = static_cast<std::uint16_t>(n);
             const int d = dist[n];
             nextInBucket_[n] = bucket_[d];

@@ -149,6 +149,13 @@ public:
     // Whether any crossing but `except` changed on the board since `mark`;
     // `box` then gets the smallest rectangle holding all that did.
     bool BoardChangedSince(int mark, int except, Box& box) const;
+    // Calls visit(n) for every crossing n whose board entry changed since
+    // `mark` (some more than once).
+    template <typename Visit>
+    void ForEachBoardChangeSince(int mark, Visit&& visit) const {
+        for (int k = mark; k < logSize_; ++k)
+            if (log_[k].kind == kBoard) visit(static_cast<int>(log_[k].index));
+    }
     void StartTracking(int i) {
         tracking_ = true;
         enclosedBox_ = {0xFF, 0xFF, 0, 0};
@@ -267,7 +274,8 @@ private:
     std::uint8_t outsideDistance_[3][kCells];
     // Per side, the crossing one step nearer the window's edge on a
     // shortest way out in the loaded position: kWayOutHere on the edge,
-    // kNoWayOut where there was none.
+    // kNoWayOut where there was none. A search that has to look for
+    // another way out notes the one it finds here.
     static constexpr std::uint16_t kWayOutHere = 0xFFFE;
     static constexpr std::uint16_t kNoWayOut = 0xFFFF;
     std::uint16_t wayOut_[3][kCells];
@@ -277,6 +285,7 @@ private:
     int keptCapacity_ = 0, keptCount_ = 0;
     static constexpr int kWalkSteps = 48;  // the longest walk before a search
     std::uint16_t nextInBucket_[kCells];
+    std::uint16_t cameFrom_[kCells];  // the crossing a search reached each one from
     std::uint16_t bucket_[kBuckets];  // all empty between searches (Load)
 
     // Enough for every change along the deepest line: a cell changes at

@@ -29,17 +29,24 @@ void RecordLeaf(ReplyState& rs, int c, int r, int side, int total) {
 
 }  // namespace
 
+namespace {
+
+// The capture of a last-level dot at i that passes the closing test.
+int CaptureOfClosing(SearchPosition& p, int i, int side) {
+    const int mark = p.Mark();
+    p.SetBoard(i, static_cast<std::uint8_t>(side));
+    const int total = p.CaptureAround(i, side);
+    p.Rollback(mark);
+    return total;
+}
+
+}  // namespace
+
 // A last-level dot at i: its capture, placed only when it may close.
 int LastDot(GameState& s, ReplyState& rs, int i, int side) {
     SearchPosition& p = rs.pos;
     ++rs.TrialDots;
-    int total = 0;
-    if (p.Closes(i, side)) {
-        const int mark = p.Mark();
-        p.SetBoard(i, static_cast<std::uint8_t>(side));
-        total = p.CaptureAround(i, side);
-        p.Rollback(mark);
-    }
+    const int total = p.Closes(i, side) ? CaptureOfClosing(p, i, side) : 0;
     LetEventsRun(s, rs);
     return total;
 }
@@ -120,14 +127,38 @@ bool InBlockOfLastDot(const ReplyState& rs, int x) {
     return SearchPosition::Apart(x, q) <= 2;
 }
 
+// Whether the crossings listed for the surveyed dot x, which captured
+// nothing, hold neither q nor one that q's trial capture changed.
+bool ListAvoidsLastDot(const ReplyState& rs, int x) {
+    const std::uint16_t* list;
+    int count;
+    if (rs.lookKind[x] == 1) {
+        list = rs.lookPool + rs.lookAt[x];
+        count = rs.lookCount[x];
+    } else if (rs.lookKind[x] == 2) {
+        list = rs.baseLookPool + rs.baseLookAt[x];
+        count = rs.baseLookCount[x];
+    } else {
+        return false;
+    }
+    const int q = rs.line[rs.lineDepth - 1];
+    for (int k = 0; k < count; ++k)
+        if (list[k] == q || (rs.qChanged && rs.qChangedAt[list[k]] == rs.qChangedStamp)) return false;
+    return true;
+}
+
 // Whether the surveyed dot x that passed the closing test before q has
 // capture searches that looked at no crossing q or q's trial capture
-// changed: were it to pass now, it would capture what it did then.
+// changed: were it to pass now, it would capture what it did then. The
+// box of what they looked at settles most; the crossings listed settle
+// the rest.
 bool CaptureAsBefore(const ReplyState& rs, int x) {
     if (rs.surveyed[x] != rs.surveyStamp) return false;
     const int q = rs.line[rs.lineDepth - 1];
     const SearchPosition::Box& looked = rs.lookedBefore[x];
-    return !looked.Contains(SearchPosition::Col(q), SearchPosition::Row(q)) && !(rs.qChanged && looked.Meets(rs.qChangedBox));
+    if (!looked.Contains(SearchPosition::Col(q), SearchPosition::Row(q)) && !(rs.qChanged && looked.Meets(rs.qChangedBox)))
+        return true;
+    return ListAvoidsLastDot(rs, x);
 }
 
 // The last level, under the dot q of the level above. A last-level dot x
@@ -182,7 +213,7 @@ void CellsAfterDot(ReplyState& rs, Offer&& offer) {
         if (rs.qChanged)
             for (int k = 0; k < rs.closedCount; ++k) {
                 const int x = rs.closedList[k];
-                if (rs.takenBefore[x] == 0 && rs.lookedBefore[x].Meets(rs.qChangedBox)) offer(x);
+                if (rs.takenBefore[x] == 0 && rs.lookedBefore[x].Meets(rs.qChangedBox) && !ListAvoidsLastDot(rs, x)) offer(x);
             }
     }
     if (rs.leafMode == 0 || rs.leafMode == 2) JunctionCells(rs, offer);
@@ -216,6 +247,12 @@ int LastLevel(GameState& s, ReplyState& rs, int side) {
             const bool away = !InBlockOfLastDot(rs, i);
             const bool closes = (away && (sameTest || !TouchesMerged(rs, i))) || p.Closes(i, side);
             total = closes ? rs.takenBefore[i] : 0;
+        } else if (rs.surveyed[i] == rs.surveyStamp && !InBlockOfLastDot(rs, i) && (sameTest || !TouchesMerged(rs, i))) {
+            // It passed the closing test before q and still does: only
+            // its capture is searched again.
+            ++rs.TrialDots;
+            total = CaptureOfClosing(p, i, side);
+            LetEventsRun(s, rs);
         } else {
             total = LastDot(s, rs, i, side);
         }
@@ -329,13 +366,18 @@ void SurveyLastLevel(GameState& s, ReplyState& rs, int side) {
         }
         rs.takenBefore[i] = static_cast<std::int16_t>(taken);
         rs.surveyed[i] = rs.surveyStamp;
+        rs.lookKind[i] = 0;
         if (taken > 0) {
             rs.capturing[rs.capturingCount++] = static_cast<std::uint16_t>(i);
         } else if (looked < 0) {
             rs.unlisted[rs.unlistedCount++] = static_cast<std::uint16_t>(i);
         } else if (asBase) {
             rs.baseIndexed[i] = rs.surveyStamp;
+            rs.lookKind[i] = 2;
         } else {
+            rs.lookKind[i] = 1;
+            rs.lookAt[i] = rs.lookUsed;
+            rs.lookCount[i] = static_cast<std::int16_t>(looked);
             rs.look.File(i, rs.lookPool + rs.lookUsed, looked, rs.surveyStamp);
             rs.lookUsed += static_cast<std::uint32_t>(looked);
         }

@@ -82,7 +82,16 @@ bool TryUpperDot(GameState& s, ReplyState& rs, int level, int top, int side, int
     } else {
         own = p.CountTrialCapture(i, side);
     }
-    if (level == 2) rs.qChanged = p.BoardChangedSince(mark, i, rs.qChangedBox);
+    if (level == 2) {
+        rs.qChanged = p.BoardChangedSince(mark, i, rs.qChangedBox);
+        if (rs.qChanged) {
+            if (++rs.qChangedStamp == 0) {
+                std::memset(rs.qChangedAt, 0, sizeof rs.qChangedAt);
+                rs.qChangedStamp = 1;
+            }
+            p.ForEachBoardChangeSince(mark, [&](int n) { rs.qChangedAt[n] = rs.qChangedStamp; });
+        }
+    }
     if (firstOfThree) {
         rs.first = i;
         rs.firstChanged = p.BoardChangedSince(mark, i, rs.firstChangedBox);
