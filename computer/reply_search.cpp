@@ -100,6 +100,7 @@ int PlaceInLine(ReplyState& rs, int i, int side, bool counted) {
 }
 
 void TakeBackFromLine(ReplyState& rs, int mark) {
+    rs.pendingCell = -1;
     const int d = --rs.plyDepth;
     if (d < rs.belowDepth) rs.belowValid = false;
     if (rs.plyCounted[d]) CountInLine(rs, rs.plyCell[d], rs.plySide[d], -1);
@@ -162,14 +163,28 @@ void ForEachEligible(const ReplyState& rs, bool firstPly, Visit&& visit) {
 // for as long as the dot just placed stands.
 void ListEligibleBelow(ReplyState& rs) {
     rs.belowValid = false;
+    if (++rs.belowStamp == 0) {
+        std::memset(rs.belowSeen, 0, sizeof rs.belowSeen);
+        rs.belowStamp = 1;
+    }
     int count = 0;
     ForEachEligible(rs, false, [&](int cell) {
         rs.belowCells[count++] = static_cast<std::uint16_t>(cell);
+        rs.belowSeen[cell] = rs.belowStamp;
         return true;
     });
     rs.belowCount = count;
     rs.belowDepth = rs.plyDepth;
     rs.belowValid = true;
+}
+
+// Whether ForEachEligible is known, without listing, to offer the
+// crossing i, which it offered at this depth before: on the first two
+// plies every marked crossing is offered, below them the ones listed.
+bool KnownEligible(const ReplyState& rs, bool firstPly, int i) {
+    if (rs.pos.Board(i) != CellEmpty) return false;
+    if (firstPly) return true;
+    return rs.belowValid && rs.belowSeen[i] == rs.belowStamp;
 }
 
 // The line as the last ply sees it: how many dots of its side (the
@@ -303,12 +318,45 @@ int KeptCapture(const ReplyState& rs, const ReplyState::LastPlyCell& cell, int s
     return taken;
 }
 
+// Puts the computer's dot above the last ply on the board with the kept
+// regions it takes, when PlaceAboveLastPly left them for later. The pool
+// still holds them: no capture has been kept since.
+void TakePendingRegions(ReplyState& rs) {
+    if (rs.pendingCell < 0) return;
+    SearchPosition& p = rs.pos;
+    p.SetBoard(rs.pendingCell, static_cast<std::uint8_t>(rs.pendingSide));
+    // The look-ahead reads no candidates.
+    p.TakeRegions(rs.keptRegions + rs.pendingAt, rs.pendingCount, rs.pendingSide, false);
+    rs.pendingCell = -1;
+}
+
+// Whether the crossing i, free on the board, is the pending dot's or lies
+// in the regions it takes.
+bool PendingHolds(ReplyState& rs, int i) {
+    if (i == rs.pendingCell) return true;
+    const int d = rs.plyDepth - 1;
+    if (!rs.plyChanged[d] || !rs.plyBox[d].Contains(SearchPosition::Col(i), SearchPosition::Row(i))) return false;
+    if (rs.regionMapCell != rs.pendingCell || rs.regionMapAt != rs.pendingAt || rs.regionMapLap != rs.keptRegionsLap) {
+        if (++rs.regionMapStamp == 0) {
+            std::memset(rs.regionMap, 0, sizeof rs.regionMap);
+            rs.regionMapStamp = 1;
+        }
+        const std::uint16_t* cells = rs.keptRegions + rs.pendingAt;
+        for (int k = 0; k < rs.pendingCount; ++k) rs.regionMap[cells[k] & ~SearchPosition::kRegionStart] = rs.regionMapStamp;
+        rs.regionMapCell = rs.pendingCell;
+        rs.regionMapAt = rs.pendingAt;
+        rs.regionMapLap = rs.keptRegionsLap;
+    }
+    return rs.regionMap[i] == rs.regionMapStamp;
+}
+
 // What the human's dot at i, which passes the closing test, captures on
 // the last ply.
 int LastCaptureOfClosing(ReplyState& rs, const LastPlyLine& line, int i) {
     ReplyState::LastPlyCell& cell = rs.lastPly[line.side - 1][i];
     const Stands stands = CaptureStands(rs, cell, line.side);
     if (stands == Stands::Fully) return cell.taken;
+    TakePendingRegions(rs);
     if (stands == Stands::SameRegions && RegionsKept(rs, cell)) return KeptCapture(rs, cell, line.side);
     StartCapture(rs, i);
     const int taken = rs.pos.CaptureIfPlaced(i, line.side);
@@ -349,23 +397,29 @@ AboveLastPly LookAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i) {
 // Places the computer's dot at i on the ply just above the human's last
 // one, which reads only the board and the human's chains: the dot joins
 // no chain. It captures only where its closing test passes; regions still
-// kept are taken again without a search.
-int PlaceAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i, const AboveLastPly& look) {
+// kept, which hold `keptOwn` of the human's dots, are taken again without
+// a search, and only once the human's last ply reads the board there
+// (TakePendingRegions): most of its crossings stand apart from them.
+int PlaceAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i, const AboveLastPly& look, int keptOwn) {
     SearchPosition& p = rs.pos;
     const int side = line.side;
     ReplyState::LastPlyCell& cell = rs.lastPly[side - 1][i];
     const int mark = p.Mark();
     const int d = rs.plyDepth;
-    p.SetBoard(i, static_cast<std::uint8_t>(side));
     int own = 0;
     if (look.quiet) {
+        p.SetBoard(i, static_cast<std::uint8_t>(side));
         rs.plyChanged[d] = false;
     } else if (look.kept) {
-        // The look-ahead reads no candidates.
-        own = p.TakeRegions(rs.keptRegions + cell.regionsAt, cell.regionCount, side, false);
+        rs.pendingCell = i;
+        rs.pendingSide = side;
+        rs.pendingAt = cell.regionsAt;
+        rs.pendingCount = cell.regionCount;
+        own = keptOwn;
         rs.plyChanged[d] = cell.ownChanged;
         rs.plyBox[d] = cell.ownBox;
     } else {
+        p.SetBoard(i, static_cast<std::uint8_t>(side));
         StartCapture(rs, i);
         own = p.CaptureAround(i, side);
         KeepCapture(rs, cell, own);
@@ -407,6 +461,7 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
         const LastPlyLine line = LineForLastPly(rs, side);
         ForEachEligible(rs, false, [&](int i) {
             if (s.ComputerBusy == 0) return false;
+            if (rs.pendingCell >= 0 && PendingHolds(rs, i)) return true;
             tried = true;
             if (beta <= 0) return false;
             ++rs.TrialDots;
@@ -422,54 +477,18 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
         return tried ? best : 0;
     }
 
-    // The dots that may close a ring first (their neighbours hold chains
-    // two apart), each group in scan order: the order changes which lines
-    // are left out, never the value.
-    std::uint16_t cells[SearchPosition::kCells];
-    std::uint16_t others[SearchPosition::kCells];
-    int first = 0, rest = 0;
-    ForEachEligible(rs, firstPly, [&](int cell) {
-        const auto i = static_cast<std::uint16_t>(cell);
-        if (MayPairNow(rs, i, side))
-            cells[first++] = i;
-        else
-            others[rest++] = i;
-        return true;
-    });
-    const int count = first + rest;
-    if (count == 0) return 0;
-    std::copy(others, others + rest, cells + first);
-    // The dot that last cut a ply at this depth short is tried first: it
-    // often does so again under the next dot above.
-    const int depth = rs.plyDepth;
-    const int killer = rs.killer[depth];
-    if (killer >= 0) {
-        for (int k = 0; k < first; ++k) {
-            if (cells[k] != killer) continue;
-            std::rotate(cells, cells + k, cells + k + 1);
-            break;
-        }
-    }
-
     // Only the human's last ply lies below the computer's dots of level 1.
     const bool aboveLast = level == 1 && !human;
     const LastPlyLine line = aboveLast ? LineForLastPly(rs, side) : LastPlyLine{};
+    const int depth = rs.plyDepth;
     int best = kNoScore;
-    for (int k = 0; k < count; ++k) {
-        if (s.ComputerBusy == 0) break;
-        const int floor = best > alpha ? best : alpha;
-        if (aboveLast && k >= first && floor >= 0) {
-            // The rest cannot close a ring: each captures nothing, and
-            // leaves the human's last ply a beta of at most 0, so each is
-            // worth 0.
-            rs.TrialDots += static_cast<std::uint64_t>(count - k);
-            if (0 > best) best = 0;
-            break;
-        }
-        const int i = cells[k];
+    // Tries the dot at i; true when that settles the ply.
+    const auto tryDot = [&](int i) {
         const int c = SearchPosition::Col(i), r = SearchPosition::Row(i);
+        const int floor = best > alpha ? best : alpha;
         ++rs.TrialDots;
         AboveLastPly look{};
+        int knownOwn = 0;
         if (aboveLast) {
             look = LookAboveLastPly(rs, line, i);
             // A dot whose capture is known and no more than the best so
@@ -478,17 +497,16 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
             // the dot is worth its capture and need not be placed.
             if (look.quiet || look.kept) {
                 const ReplyState::LastPlyCell& cell = rs.lastPly[side - 1][i];
-                const int own = look.quiet ? 0 : look.same ? cell.taken : KeptCapture(rs, cell, side);
+                const int own = knownOwn = look.quiet ? 0 : look.same ? cell.taken : KeptCapture(rs, cell, side);
                 if (own <= floor) {
                     LetEventsRun(s, rs);
                     if (own > best) best = own;
-                    if (best >= beta) break;
-                    continue;
+                    return best >= beta;
                 }
             }
         }
         const int mark = p.Mark();
-        const int own = aboveLast ? PlaceAboveLastPly(rs, line, i, look) : PlaceInLine(rs, i, side, human || level > 1);
+        const int own = aboveLast ? PlaceAboveLastPly(rs, line, i, look, knownOwn) : PlaceInLine(rs, i, side, human || level > 1);
         LetEventsRun(s, rs);
         if (firstPly && human) rs.HumanChain = rs.ThreatTable[c][r][s.CurrentPlayer];
         if (firstPly && !human) rs.ComputerChain = rs.ThreatTable[c][r][rs.Opponent];
@@ -497,10 +515,57 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
         TakeBackFromLine(rs, mark);
         const int value = own - answer;
         if (value > best) best = value;
-        if (best >= beta) {
-            rs.killer[depth] = i;
+        if (best < beta) return false;
+        rs.killer[depth] = i;
+        return true;
+    };
+
+    // The dot that last cut a ply at this depth short is tried first when
+    // it may close a ring here: it often cuts this one short too, and the
+    // rest need not be listed.
+    const int killer = rs.killer[depth];
+    const bool killerFirst = killer >= 0 && KnownEligible(rs, firstPly, killer) && MayPairNow(rs, killer, side);
+    if (killerFirst) {
+        if (s.ComputerBusy == 0 || tryDot(killer)) return best;
+    }
+
+    // The dots that may close a ring first (their neighbours hold chains
+    // two apart), each group in scan order: the order changes which lines
+    // are left out, never the value.
+    std::uint16_t cells[SearchPosition::kCells];
+    std::uint16_t others[SearchPosition::kCells];
+    int first = 0, rest = 0;
+    ForEachEligible(rs, firstPly, [&](int cell) {
+        const auto i = static_cast<std::uint16_t>(cell);
+        if (killerFirst && i == killer) return true;
+        if (MayPairNow(rs, i, side))
+            cells[first++] = i;
+        else
+            others[rest++] = i;
+        return true;
+    });
+    const int count = first + rest;
+    if (count == 0) return killerFirst ? best : 0;
+    std::copy(others, others + rest, cells + first);
+    if (!killerFirst && killer >= 0) {
+        for (int k = 0; k < first; ++k) {
+            if (cells[k] != killer) continue;
+            std::rotate(cells, cells + k, cells + k + 1);
             break;
         }
+    }
+
+    for (int k = 0; k < count; ++k) {
+        if (s.ComputerBusy == 0) break;
+        if (aboveLast && k >= first && (best > alpha ? best : alpha) >= 0) {
+            // The rest cannot close a ring: each captures nothing, and
+            // leaves the human's last ply a beta of at most 0, so each is
+            // worth 0.
+            rs.TrialDots += static_cast<std::uint64_t>(count - k);
+            if (0 > best) best = 0;
+            break;
+        }
+        if (tryDot(cells[k])) break;
     }
     return best;
 }

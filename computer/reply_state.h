@@ -80,6 +80,8 @@ struct ReplyState {
     int belowCount = 0;
     int belowDepth = 0;
     bool belowValid = false;
+    std::uint32_t belowSeen[SearchPosition::kCells]{};  // == belowStamp: in belowCells
+    std::uint32_t belowStamp = 0;
     std::uint16_t ProgressDone = 0, ProgressTotal = 0;
     // The reply reads ReplyPeak only as ReplyPeak != 0 when SearchScore
     // is 0: with this set, the look-ahead keeps just that exact.
@@ -364,6 +366,17 @@ struct ReplyState {
     // next lap when it runs short; a lap's regions are gone with it.
     static constexpr int kKeptRegionCells = 1 << 17;
     std::uint16_t keptRegions[kKeptRegionCells];
+    // The computer's dot above the last ply whose kept regions are not yet
+    // on the board (-1: none), with where they lie in the pool; and the
+    // crossings of the regions last looked up (== regionMapStamp).
+    int pendingCell = -1;
+    int pendingSide = 0;
+    std::uint32_t pendingAt = 0;
+    int pendingCount = 0;
+    std::uint32_t regionMap[SearchPosition::kCells]{};
+    std::uint32_t regionMapStamp = 0;
+    int regionMapCell = -1;
+    std::uint32_t regionMapAt = 0, regionMapLap = 0;
     std::uint32_t keptRegionsLap = 1;
     int keptRegionsUsed = 0;
 
