@@ -25,6 +25,45 @@ namespace {
 // Wider than any value a line can reach: a value counts captured dots.
 constexpr int kWide = 1 << 20;
 
+// The chains of side with a dot in the 5 x 5 block around i as the
+// look-ahead begins (ReplyState::blockChains).
+void ListBlockChains(ReplyState& rs, int i, int side) {
+    const SearchPosition& p = rs.pos;
+    const int col = SearchPosition::Col(i), row = SearchPosition::Row(i);
+    std::uint16_t* chains = rs.blockChains[side][i];
+    int count = 0;
+    for (int c = col - 2; c <= col + 2; ++c) {
+        for (int r = row - 2; r <= row + 2; ++r) {
+            if (c < 0 || c >= kTableSize || r < 0 || r >= kTableSize) continue;
+            const int chain = p.ChainOf(SearchPosition::At(c, r), side);
+            if (chain == 0) continue;
+            bool met = false;
+            for (int k = 0; k < count; ++k) met = met || chains[k] == chain;
+            if (met) continue;
+            if (count == ReplyState::kBlockChains) {
+                rs.blockChainCount[side][i] = ReplyState::kManyBlockChains;
+                return;
+            }
+            chains[count++] = static_cast<std::uint16_t>(chain);
+        }
+    }
+    rs.blockChainCount[side][i] = static_cast<std::uint8_t>(count);
+}
+
+// Whether no two of the chains listed for i's block have become one
+// along the line.
+bool BlockChainsApart(const ReplyState& rs, int i, int side) {
+    const int count = rs.blockChainCount[side][i];
+    if (count == ReplyState::kManyBlockChains) return false;
+    int now[ReplyState::kBlockChains];
+    for (int k = 0; k < count; ++k) {
+        now[k] = rs.pos.ChainOf(rs.blockChains[side][i][k] - 1, side);
+        for (int j = 0; j < k; ++j)
+            if (now[j] == now[k]) return false;
+    }
+    return true;
+}
+
 // The look-ahead's lists of marked crossings for the threat table as it
 // stands.
 void ListMarkedCrossings(ReplyState& rs) {
@@ -39,6 +78,8 @@ void ListMarkedCrossings(ReplyState& rs) {
             rs.markedCells[rs.markedCount++] = cell;
             rs.mayPairFirst[1][cell] = p.MayPair(cell, 1);
             rs.mayPairFirst[2][cell] = p.MayPair(cell, 2);
+            ListBlockChains(rs, cell, 1);
+            ListBlockChains(rs, cell, 2);
             if (a != 0) rs.byMark[rs.byMarkCount++] = {a, cell};
             if (b != 0 && b != a) rs.byMark[rs.byMarkCount++] = {b, cell};
         }
@@ -215,14 +256,16 @@ LastPlyLine LineForLastPly(const ReplyState& rs, int side) {
 }
 
 // The closing test for the human's dot at i on the last ply. Where every
-// dot of the line of that side merged no chains and stands outside i's
-// 5 x 5 block, it is the test of the look-ahead's first position (no two
-// chains there have become one); otherwise it is kept with the dots of
-// that side in the line, as the computer's dots change no human chain.
+// dot of the line of that side stands outside i's 5 x 5 block and no two
+// chains with a dot in that block have become one, it is the test of the
+// look-ahead's first position: the test reads only which crossings of
+// the block hold a chain and which of them share one. Otherwise it is kept
+// with the dots of that side in the line, as the computer's dots change
+// no human chain.
 bool LastCloses(ReplyState& rs, const LastPlyLine& line, int i) {
     SearchPosition& p = rs.pos;
     const int side = line.side;
-    if (!line.merged && rs.lineInBlock[side][i] == 0) {
+    if (rs.lineInBlock[side][i] == 0 && (!line.merged || BlockChainsApart(rs, i, side))) {
         if (rs.firstClosesStamp[side][i] != rs.lookAheadStamp) {
             rs.firstClosesStamp[side][i] = rs.lookAheadStamp;
             rs.firstCloses[side][i] = p.Closes(i, side);
@@ -331,23 +374,9 @@ void TakePendingRegions(ReplyState& rs) {
 }
 
 // Whether the crossing i, free on the board, is the pending dot's or lies
-// in the regions it takes.
-bool PendingHolds(ReplyState& rs, int i) {
-    if (i == rs.pendingCell) return true;
-    const int d = rs.plyDepth - 1;
-    if (!rs.plyChanged[d] || !rs.plyBox[d].Contains(SearchPosition::Col(i), SearchPosition::Row(i))) return false;
-    if (rs.regionMapCell != rs.pendingCell || rs.regionMapAt != rs.pendingAt || rs.regionMapLap != rs.keptRegionsLap) {
-        if (++rs.regionMapStamp == 0) {
-            std::memset(rs.regionMap, 0, sizeof rs.regionMap);
-            rs.regionMapStamp = 1;
-        }
-        const std::uint16_t* cells = rs.keptRegions + rs.pendingAt;
-        for (int k = 0; k < rs.pendingCount; ++k) rs.regionMap[cells[k] & ~SearchPosition::kRegionStart] = rs.regionMapStamp;
-        rs.regionMapCell = rs.pendingCell;
-        rs.regionMapAt = rs.pendingAt;
-        rs.regionMapLap = rs.keptRegionsLap;
-    }
-    return rs.regionMap[i] == rs.regionMapStamp;
+// in the regions it takes (MapPendingRegions has marked them).
+bool PendingHolds(const ReplyState& rs, int i) {
+    return i == rs.pendingCell || rs.regionMap[i] == rs.regionMapStamp;
 }
 
 // What the human's dot at i, which passes the closing test, captures on
@@ -394,6 +423,22 @@ AboveLastPly LookAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i) {
     return look;
 }
 
+// Marks the crossings of the pending dot's regions in regionMap, unless
+// they are marked already: the same dot often takes the same regions under
+// one line after another.
+void MapPendingRegions(ReplyState& rs) {
+    if (rs.regionMapCell == rs.pendingCell && rs.regionMapAt == rs.pendingAt && rs.regionMapLap == rs.keptRegionsLap) return;
+    if (++rs.regionMapStamp == 0) {
+        std::memset(rs.regionMap, 0, sizeof rs.regionMap);
+        rs.regionMapStamp = 1;
+    }
+    const std::uint16_t* cells = rs.keptRegions + rs.pendingAt;
+    for (int k = 0; k < rs.pendingCount; ++k) rs.regionMap[cells[k] & ~SearchPosition::kRegionStart] = rs.regionMapStamp;
+    rs.regionMapCell = rs.pendingCell;
+    rs.regionMapAt = rs.pendingAt;
+    rs.regionMapLap = rs.keptRegionsLap;
+}
+
 // Places the computer's dot at i on the ply just above the human's last
 // one, which reads only the board and the human's chains: the dot joins
 // no chain. It captures only where its closing test passes; regions still
@@ -415,6 +460,7 @@ int PlaceAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i, const Abov
         rs.pendingSide = side;
         rs.pendingAt = cell.regionsAt;
         rs.pendingCount = cell.regionCount;
+        MapPendingRegions(rs);
         own = keptOwn;
         rs.plyChanged[d] = cell.ownChanged;
         rs.plyBox[d] = cell.ownBox;

@@ -310,6 +310,13 @@ struct ReplyState {
     // dot's test is the same wherever the line's dots of its side merged
     // no chains and stand outside its 5 x 5 block.
     bool firstCloses[3][SearchPosition::kCells];
+    // For each side and marked crossing, the chains (root + 1) with a dot
+    // in its 5 x 5 block as the look-ahead began, up to kBlockChains of
+    // them (kManyBlockChains: more).
+    static constexpr int kBlockChains = 8;
+    static constexpr std::uint8_t kManyBlockChains = 0xFF;
+    std::uint16_t blockChains[3][SearchPosition::kCells][kBlockChains];
+    std::uint8_t blockChainCount[3][SearchPosition::kCells];
     std::uint32_t firstClosesStamp[3][SearchPosition::kCells]{};
     std::uint32_t lookAheadStamp = 0;
 
