@@ -283,7 +283,7 @@ private:
     int TakeRegion(const std::uint16_t* cells, int count, int side, bool candidates = true);
     std::uint16_t* keptOut_ = nullptr;
     int keptCapacity_ = 0, keptCount_ = 0;
-    static constexpr int kWalkSteps = 48;  // the longest walk before a search
+    static constexpr int kWalkSteps = 96;  // the longest walk before a search
     std::uint16_t nextInBucket_[kCells];
     std::uint16_t cameFrom_[kCells];  // the crossing a search reached each one from
     std::uint16_t bucket_[kBuckets];  // all empty between searches (Load)
