@@ -455,7 +455,7 @@ int SearchPosition::CaptureFrom(int y, int side) {
     // Most regions are open, and most ways out the loaded position had are
     // still free: the one noted for the start is walked first, and where a
     // trial dot blocks it, the walk steps aside to the free neighbour
-    // nearest the edge and goes on from there, a few dozen steps at most.
+    // nearest the edge and goes on from there, up to kWalkSteps steps.
     // Reaching the outside proves the region open without a search.
     constexpr int kSteps[4] = {-1, kTableSize, 1, -kTableSize};  // up, right, down, left
     const std::uint8_t* dist = outsideDistance_[side];
