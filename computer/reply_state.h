@@ -122,6 +122,14 @@ struct ReplyState {
     SearchPosition::Box qChangedBox{};
     std::uint32_t qChangedAt[SearchPosition::kCells]{};
     std::uint32_t qChangedStamp = 0;
+    std::uint16_t qChangedCells[SearchPosition::kCells];
+    int qChangedCount = 0;
+    // The surveyed dots that captured nothing whose listed crossings hold
+    // q or one q's capture changed (== touchedStamp), found once per last
+    // level when first asked for.
+    std::uint32_t touched[SearchPosition::kCells]{};
+    std::uint32_t touchedStamp = 0;
+    bool touchedFound = false;
     std::uint16_t capturing[SearchPosition::kCells];
     int capturingCount = 0;
     // For every crossing, the dots that passed then but captured nothing

@@ -127,24 +127,31 @@ bool InBlockOfLastDot(const ReplyState& rs, int x) {
     return SearchPosition::Apart(x, q) <= 2;
 }
 
+// Marks the surveyed dots that captured nothing whose listed crossings
+// hold q or a crossing q's trial capture changed: those filed under them.
+void FindTouched(ReplyState& rs) {
+    rs.touchedFound = true;
+    if (++rs.touchedStamp == 0) {
+        std::memset(rs.touched, 0, sizeof rs.touched);
+        rs.touchedStamp = 1;
+    }
+    const auto under = [&](int n) {
+        rs.look.ForEachUnder(n, rs.surveyStamp, [&](int x) { rs.touched[x] = rs.touchedStamp; });
+        rs.baseLook.ForEachUnder(n, rs.baseStamp, [&](int x) {
+            if (rs.baseIndexed[x] == rs.surveyStamp) rs.touched[x] = rs.touchedStamp;
+        });
+    };
+    under(rs.line[rs.lineDepth - 1]);
+    if (rs.qChanged)
+        for (int k = 0; k < rs.qChangedCount; ++k) under(rs.qChangedCells[k]);
+}
+
 // Whether the crossings listed for the surveyed dot x, which captured
 // nothing, hold neither q nor one that q's trial capture changed.
-bool ListAvoidsLastDot(const ReplyState& rs, int x) {
-    const std::uint16_t* list;
-    int count;
-    if (rs.lookKind[x] == 1) {
-        list = rs.lookPool + rs.lookAt[x];
-        count = rs.lookCount[x];
-    } else if (rs.lookKind[x] == 2) {
-        list = rs.baseLookPool + rs.baseLookAt[x];
-        count = rs.baseLookCount[x];
-    } else {
-        return false;
-    }
-    const int q = rs.line[rs.lineDepth - 1];
-    for (int k = 0; k < count; ++k)
-        if (list[k] == q || (rs.qChanged && rs.qChangedAt[list[k]] == rs.qChangedStamp)) return false;
-    return true;
+bool ListAvoidsLastDot(ReplyState& rs, int x) {
+    if (rs.lookKind[x] == 0) return false;
+    if (!rs.touchedFound) FindTouched(rs);
+    return rs.touched[x] != rs.touchedStamp;
 }
 
 // Whether the surveyed dot x that passed the closing test before q has
@@ -152,7 +159,7 @@ bool ListAvoidsLastDot(const ReplyState& rs, int x) {
 // changed: were it to pass now, it would capture what it did then. The
 // box of what they looked at settles most; the crossings listed settle
 // the rest.
-bool CaptureAsBefore(const ReplyState& rs, int x) {
+bool CaptureAsBefore(ReplyState& rs, int x) {
     if (rs.surveyed[x] != rs.surveyStamp) return false;
     const int q = rs.line[rs.lineDepth - 1];
     const SearchPosition::Box& looked = rs.lookedBefore[x];
@@ -262,6 +269,7 @@ int LastLevel(GameState& s, ReplyState& rs, int side) {
             Record(rs, c, r, side, total);
         if (total > 0 && total >= best) best = total;
     };
+    rs.touchedFound = false;
     if (++rs.nearKnownStamp == 0) {
         std::memset(rs.nearKnown, 0, sizeof rs.nearKnown);
         std::memset(rs.nearListed, 0, sizeof rs.nearListed);

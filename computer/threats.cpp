@@ -89,7 +89,12 @@ bool TryUpperDot(GameState& s, ReplyState& rs, int level, int top, int side, int
                 std::memset(rs.qChangedAt, 0, sizeof rs.qChangedAt);
                 rs.qChangedStamp = 1;
             }
-            p.ForEachBoardChangeSince(mark, [&](int n) { rs.qChangedAt[n] = rs.qChangedStamp; });
+            rs.qChangedCount = 0;
+            p.ForEachBoardChangeSince(mark, [&](int n) {
+                if (rs.qChangedAt[n] == rs.qChangedStamp) return;
+                rs.qChangedAt[n] = rs.qChangedStamp;
+                rs.qChangedCells[rs.qChangedCount++] = static_cast<std::uint16_t>(n);
+            });
         }
     }
     if (firstOfThree) {
