@@ -173,11 +173,9 @@ struct ReplyState {
     std::uint16_t lookPool[kLookPool];
     std::uint32_t lookUsed = 0;
     LookIndex look;
-    // Where the crossings of each surveyed dot that captured nothing are
-    // listed: lookKind 1 in lookPool, 2 in baseLookPool, 0 nowhere.
+    // How each surveyed dot that captured nothing has its crossings filed:
+    // lookKind 1 in look, 2 in baseLook (baseIndexed), 0 not at all.
     std::uint8_t lookKind[SearchPosition::kCells];
-    std::uint32_t lookAt[SearchPosition::kCells];
-    std::int16_t lookCount[SearchPosition::kCells];
     std::uint16_t unlisted[SearchPosition::kCells];
     int unlistedCount = 0;
     // The same lists and index for the first position's survey (valid
@@ -187,7 +185,6 @@ struct ReplyState {
     std::uint16_t baseLookPool[kLookPool];
     std::uint32_t baseLookUsed = 0;
     std::int16_t baseLookCount[SearchPosition::kCells];
-    std::uint32_t baseLookAt[SearchPosition::kCells];
     LookIndex baseLook;
     std::uint32_t baseIndexed[SearchPosition::kCells]{};
     // The dots that passed the closing test then, in the order found.

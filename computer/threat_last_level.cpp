@@ -384,8 +384,6 @@ void SurveyLastLevel(GameState& s, ReplyState& rs, int side) {
             rs.lookKind[i] = 2;
         } else {
             rs.lookKind[i] = 1;
-            rs.lookAt[i] = rs.lookUsed;
-            rs.lookCount[i] = static_cast<std::int16_t>(looked);
             rs.look.File(i, rs.lookPool + rs.lookUsed, looked, rs.surveyStamp);
             rs.lookUsed += static_cast<std::uint32_t>(looked);
         }

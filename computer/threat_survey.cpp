@@ -36,7 +36,6 @@ void SurveyFirstPosition(GameState& s, ReplyState& rs, int side) {
             rs.baseLooked[i] = p.StopTracking();
             rs.baseLookCount[i] = static_cast<std::int16_t>(rs.baseTaken[i] == 0 ? looked : -1);
             if (rs.baseTaken[i] == 0 && looked > 0) {
-                rs.baseLookAt[i] = rs.baseLookUsed;
                 rs.baseLook.File(i, rs.baseLookPool + rs.baseLookUsed, looked, rs.baseStamp);
                 rs.baseLookUsed += static_cast<std::uint32_t>(looked);
             }
