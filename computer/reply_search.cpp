@@ -400,26 +400,25 @@ int LastCapture(ReplyState& rs, const LastPlyLine& line, int i) {
 }
 
 // What a computer's dot at i on the ply just above the human's last one
-// finds before it is placed: whether it may close a ring, whether a
+// finds before it is placed, from its closing test and from whether a
 // capture found there under another line still stands (its walls the
-// same where its searches looked and nothing changed there), whether it
-// then changes nothing, neither capturing nor closing off anything, and
+// same where its searches looked and nothing changed there): whether it
+// changes nothing, neither capturing nor closing off anything, and
 // whether the regions it took are still kept.
 struct AboveLastPly {
-    bool closes, stands, quiet, kept;
+    bool quiet, kept;
     bool same;  // the regions hold what they held: the capture is as large
 };
 
 AboveLastPly LookAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i) {
     const int side = line.side;
-    AboveLastPly look{};
-    look.closes = LastCloses(rs, line, i);
+    const bool closes = LastCloses(rs, line, i);
     const ReplyState::LastPlyCell& cell = rs.lastPly[side - 1][i];
-    const Stands stands = look.closes ? CaptureStands(rs, cell, side) : Stands::No;
-    look.stands = stands != Stands::No;
+    const Stands stands = closes ? CaptureStands(rs, cell, side) : Stands::No;
+    AboveLastPly look{};
     look.same = stands == Stands::Fully;
-    look.quiet = !look.closes || (look.stands && cell.taken == 0 && cell.enclosed.left > cell.enclosed.right);
-    look.kept = look.stands && RegionsKept(rs, cell);
+    look.quiet = !closes || (stands != Stands::No && cell.taken == 0 && cell.enclosed.left > cell.enclosed.right);
+    look.kept = stands != Stands::No && RegionsKept(rs, cell);
     return look;
 }
 
@@ -567,8 +566,9 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
     };
 
     // The dot that last cut a ply at this depth short is tried first when
-    // it may close a ring here: it often cuts this one short too, and the
-    // rest need not be listed.
+    // it is known to be eligible without listing and may close a ring
+    // here: it often cuts this one short too, and the rest need not be
+    // listed.
     const int killer = rs.killer[depth];
     const bool killerFirst = killer >= 0 && KnownEligible(rs, firstPly, killer) && MayPairNow(rs, killer, side);
     if (killerFirst) {
@@ -593,13 +593,6 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
     const int count = first + rest;
     if (count == 0) return killerFirst ? best : 0;
     std::copy(others, others + rest, cells + first);
-    if (!killerFirst && killer >= 0) {
-        for (int k = 0; k < first; ++k) {
-            if (cells[k] != killer) continue;
-            std::rotate(cells, cells + k, cells + k + 1);
-            break;
-        }
-    }
 
     for (int k = 0; k < count; ++k) {
         if (s.ComputerBusy == 0) break;

@@ -116,14 +116,11 @@ struct ReplyState {
     // which passed the closing test, what they captured then and where
     // their capture searches looked (valid where surveyed == surveyStamp).
     int leafMode = 0;
-    // Whether q's trial capture changed the board around it, where, and
-    // which crossings it changed (qChangedAt == qChangedStamp).
+    // Whether q's trial capture changed the board around it, and where;
+    // the undo log holds q and what it changed from qMark on.
     bool qChanged = false;
     SearchPosition::Box qChangedBox{};
-    std::uint32_t qChangedAt[SearchPosition::kCells]{};
-    std::uint32_t qChangedStamp = 0;
-    std::uint16_t qChangedCells[SearchPosition::kCells];
-    int qChangedCount = 0;
+    int qMark = 0;
     // The surveyed dots that captured nothing whose listed crossings hold
     // q or one q's capture changed (== touchedStamp), found once per last
     // level when first asked for.

@@ -129,6 +129,8 @@ bool InBlockOfLastDot(const ReplyState& rs, int x) {
 
 // Marks the surveyed dots that captured nothing whose listed crossings
 // hold q or a crossing q's trial capture changed: those filed under them.
+// Every trial dot below q is taken back before this is asked, so the
+// board entries of the undo log from qMark on are q and its changes.
 void FindTouched(ReplyState& rs) {
     rs.touchedFound = true;
     if (++rs.touchedStamp == 0) {
@@ -141,9 +143,7 @@ void FindTouched(ReplyState& rs) {
             if (rs.baseIndexed[x] == rs.surveyStamp) rs.touched[x] = rs.touchedStamp;
         });
     };
-    under(rs.line[rs.lineDepth - 1]);
-    if (rs.qChanged)
-        for (int k = 0; k < rs.qChangedCount; ++k) under(rs.qChangedCells[k]);
+    rs.pos.ForEachBoardChangeSince(rs.qMark, under);
 }
 
 // Whether the crossings listed for the surveyed dot x, which captured

@@ -83,19 +83,8 @@ bool TryUpperDot(GameState& s, ReplyState& rs, int level, int top, int side, int
         own = p.CountTrialCapture(i, side);
     }
     if (level == 2) {
+        rs.qMark = mark;
         rs.qChanged = p.BoardChangedSince(mark, i, rs.qChangedBox);
-        if (rs.qChanged) {
-            if (++rs.qChangedStamp == 0) {
-                std::memset(rs.qChangedAt, 0, sizeof rs.qChangedAt);
-                rs.qChangedStamp = 1;
-            }
-            rs.qChangedCount = 0;
-            p.ForEachBoardChangeSince(mark, [&](int n) {
-                if (rs.qChangedAt[n] == rs.qChangedStamp) return;
-                rs.qChangedAt[n] = rs.qChangedStamp;
-                rs.qChangedCells[rs.qChangedCount++] = static_cast<std::uint16_t>(n);
-            });
-        }
     }
     if (firstOfThree) {
         rs.first = i;
