@@ -1,0 +1,67 @@
+// The strong level's engine: a best-first tree search over random playouts.
+//
+// The engine answers "which dot would you play here for this side?" for any
+// position the game's rules reached (the board, chains, Area and log as the
+// turn cycle leaves them). It never answers an occupied or captured
+// crossing; it answers column 0 only when no free crossing is left.
+//
+// An Engine keeps its tables (the tree, the threads' playout boards) from
+// one call to the next: the owner (the window's host, the engine mode, a
+// match game) keeps one Engine per game and asks it move after move, so
+// that the tree below the dots played since the last call is reused.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "core/game_state.h"
+
+namespace kn::strong {
+
+inline constexpr int kMaxThreads = 8;
+
+struct Limits {
+    // Thinking time per move, in milliseconds; used when playouts is 0.
+    int timeMs = 1000;
+    // A fixed number of playouts instead of a time budget. With a fixed
+    // count and seed the answer is the same every time for the same
+    // position, whatever the machine.
+    std::uint64_t playouts = 0;
+    std::uint64_t seed = 1;
+    // Threads to think on; 0 means as many as the machine has, up to
+    // kMaxThreads.
+    int threads = 0;
+};
+
+struct Suggestion {
+    int col = 0, row = 0;           // the dot; col 0: no free crossing left
+    std::uint64_t playouts = 0;     // playouts run for this answer
+    double winRate = 0;             // the side's expected result, 0..1
+    int elapsedMs = 0;
+};
+
+// Called every few milliseconds on the calling thread with the share of the
+// budget spent (0..100); returning false stops the search at once (the best
+// dot found so far is still answered).
+using Poll = std::function<bool(int percent)>;
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The dot `side` (1 Red, 2 Green) should play in position s.
+    Suggestion Think(const GameState& s, int side, const Limits& limits, const Poll& poll = {});
+
+    // Forgets the tree (a new game, a loaded one); the tables stay.
+    void Forget();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kn::strong
