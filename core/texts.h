@@ -69,6 +69,9 @@ inline constexpr const char* kAboutLicence = "Лицензионное согл�
 inline constexpr const char* kAboutSite = "Офицальный сайт Ombrelunaquestrix";
 inline constexpr const char* kAboutMail = "Написать автору";
 inline constexpr const char* kAboutRights = "© Ombrelunaquestrix, 2005. Все права защищены.";
+// When nothing on the desktop opens a link: the address follows, to copy.
+inline constexpr const char* kSiteNotOpened = "Не удалось открыть сайт, его адрес:";
+inline constexpr const char* kMailNotOpened = "Не удалось открыть почтовую программу, адрес автора:";
 // The licence notice: the disclaimer, then the rights, the protection by
 // law and the liability, one line each.
 inline constexpr const char* kNoticeDisclaimer =

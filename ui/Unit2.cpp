@@ -1,19 +1,23 @@
 #include "ui/Unit2.h"
 
-#include <QDesktopServices>
+#include <algorithm>
+
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QUrl>
 
 #include "core/platform.h"
 #include "core/texts.h"
 #include "ui/app_picture.h"
 #include "ui/link_label.h"
+#include "ui/text_fit.h"
 
 // The two addresses are build settings (KRANNOVELT_SITE_URL, KRANNOVELT_MAIL).
 #if !defined(KRANNOVELT_SITE_URL) || !defined(KRANNOVELT_MAIL)
@@ -119,10 +123,25 @@ TForm2::TForm2(QWidget* parent)
     Label4 = new LinkLabel(T(kn::text::kAboutMail), GroupBox1);
     Label4->setGeometry(8, 104, 86, 13);
     Label4->setFont(linkFont);
+    FitToTexts();
     connect(Label3, &LinkLabel::Clicked, this, &TForm2::Label3Click);
     connect(Label4, &LinkLabel::Clicked, this, &TForm2::Label4Click);
 
     FormCreate();
+}
+
+// The designed sizes were made for a narrower font than the one in use:
+// labels too short for their captions grow to the right, and the group box
+// and the window grow with them, keeping the designed room at their edges;
+// the frame around the window follows.
+void TForm2::FitToTexts() {
+    for (QLabel* label : {Label1, Label2, Label5, static_cast<QLabel*>(Label3), static_cast<QLabel*>(Label4)})
+        GrowToText(*label);
+    GrowToChildren(*GroupBox1, 8, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    GrowToChildren(*this, 4, 4, Bevel1);
+    setFixedSize(std::max(width(), TitleBarWidthFor(windowTitle())), height());
+    Bevel1->setGeometry(0, 1, width(), height() - 1);
 }
 
 void TForm2::FormCreate() {
@@ -137,6 +156,18 @@ QUrl TForm2::SiteUrl() { return QUrl(QStringLiteral(KRANNOVELT_SITE_URL)); }
 
 QUrl TForm2::MailUrl() { return QUrl(QStringLiteral("mailto:") + QStringLiteral(KRANNOVELT_MAIL)); }
 
-void TForm2::Label3Click() { QDesktopServices::openUrl(SiteUrl()); }
+void TForm2::Label3Click() { Follow(SiteUrl(), kn::text::kSiteNotOpened, SiteUrl().toString()); }
 
-void TForm2::Label4Click() { QDesktopServices::openUrl(MailUrl()); }
+void TForm2::Label4Click() { Follow(MailUrl(), kn::text::kMailNotOpened, QStringLiteral(KRANNOVELT_MAIL)); }
+
+void TForm2::Follow(const QUrl& url, const char* notOpened, const QString& address) {
+    const QPointer<TForm2> self(this);
+    const QString text = T(notOpened) + QLatin1Char('\n') + address;
+    opener_(url, [self, text] {
+        if (!self) return;
+        QMessageBox box(QMessageBox::Information, T(kn::text::kAppTitle), text, QMessageBox::Ok, self);
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        FitCaption(box);
+        box.exec();
+    });
+}

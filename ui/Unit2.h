@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "ui/link_opener.h"
+
 class LinkLabel;
 class QFrame;
 class QGroupBox;
@@ -19,6 +21,8 @@ public:
     // Where the two links lead.
     static QUrl SiteUrl();
     static QUrl MailUrl();
+    // What the links are opened with; the desktop's opener unless set.
+    void SetLinkOpener(LinkOpener opener) { opener_ = std::move(opener); }
 
     QFrame* Bevel1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -37,4 +41,10 @@ private slots:
 
 private:
     void FormCreate();
+    void FitToTexts();
+    // Opens the link; when the desktop cannot, shows the message and the
+    // address, selectable so that it can be copied.
+    void Follow(const QUrl& url, const char* notOpened, const QString& address);
+
+    LinkOpener opener_ = OpenThroughDesktop;
 };

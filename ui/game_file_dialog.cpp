@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QMimeDatabase>
 
+#include "ui/text_fit.h"
+
 namespace {
 
 // The columns of QFileSystemModel.
@@ -36,6 +38,7 @@ QVariant RussianFileColumns::data(const QModelIndex& index, int role) const {
 QString AskGameFileName(QWidget* parent, GameFileDialog kind, const QString& title, const QString& filter) {
     QFileDialog dialog(parent, title, QString(), filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    FitCaption(dialog);
     if (kind == GameFileDialog::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);

@@ -1,8 +1,12 @@
 #include "ui/help_viewer.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScreen>
+#include <QWindow>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QUrl>
@@ -41,7 +45,33 @@ HelpViewer::HelpViewer(QWidget* parent) : QDialog(parent), browser_(new QTextBro
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser_);
     browser_->setOpenExternalLinks(true);
-    resize(620, 520);
+    resize(kHelpPageWidth, kHelpPageHeight);
+}
+
+QRect HelpPlacement(const QRect& mainFrame, const QRect& available) {
+    const int roomRight = available.right() - mainFrame.right() - kHelpGap;
+    const int roomLeft = mainFrame.left() - available.left() - kHelpGap;
+    const int h = std::min(kHelpPageHeight, available.height());
+    const int y = std::max(available.top(), std::min(mainFrame.top(), available.bottom() + 1 - h));
+    const bool right = roomRight >= kHelpNarrowestWidth || (roomLeft < kHelpNarrowestWidth && roomRight >= roomLeft);
+    const int room = right ? roomRight : roomLeft;
+    const int w = std::min({kHelpPageWidth, std::max(room, kHelpNarrowestWidth), available.width()});
+    int x = right ? mainFrame.right() + 1 + kHelpGap : mainFrame.left() - kHelpGap - w;
+    // Kept on the screen: over the game only where the room is too small.
+    x = std::clamp(x, available.left(), std::max(available.left(), available.right() + 1 - w));
+    return {x, y, w, h};
+}
+
+void HelpViewer::PlaceBeside(const QWidget& main) {
+    const QScreen* scr = main.screen();
+    if (!scr) return;
+    // Before its first showing the window's own frame is not known yet; the
+    // main window's is the same desktop's.
+    const QSize own = frameGeometry().size() - size();
+    const QSize frame = windowHandle() && !own.isEmpty() ? own : main.frameGeometry().size() - main.size();
+    const QRect place = HelpPlacement(main.frameGeometry(), scr->availableGeometry());
+    resize(place.size() - frame);
+    move(place.topLeft());
 }
 
 void HelpViewer::Open(const QString& path) {

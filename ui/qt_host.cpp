@@ -14,6 +14,7 @@
 #include "ui/field_view.h"
 #include "ui/game_file_dialog.h"
 #include "ui/menu_design.h"
+#include "ui/text_fit.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ void QtHost::SetFieldSize(int widthPx, int heightPx) {
 void QtHost::ShowMessage(const std::string& text) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kn::text::kAppTitle), Q(text), QMessageBox::Ok,
                     parts_.window);
+    FitCaption(box);
     box.exec();
 }
 
@@ -112,6 +114,7 @@ bool QtHost::Confirm(const std::string& text) {
                     QMessageBox::Ok | QMessageBox::Cancel, parts_.window);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
+    FitCaption(box);
     return box.exec() == QMessageBox::Ok;
 }
 
@@ -121,6 +124,7 @@ std::string QtHost::InputBox(const std::string& caption, const std::string& prom
     dialog.setWindowTitle(Q(caption));
     dialog.setLabelText(Q(prompt));
     dialog.setTextValue(Q(defaultText));
+    FitCaption(dialog);
     if (dialog.exec() != QDialog::Accepted) return defaultText;
     return dialog.textValue().toStdString();
 }

@@ -5,6 +5,10 @@
 #include <QLabel>
 #include <QResizeEvent>
 
+#include "core/game_state.h"
+#include "core/texts.h"
+#include "ui/text_fit.h"
+
 StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent) {
     setSizeGripEnabled(false);
     setFixedHeight(kHeight);
@@ -16,9 +20,25 @@ StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent) {
     }
 }
 
+int StatusPanels::Panel0Width() const {
+    namespace t = kn::text;
+    int w = kPanel0Width;
+    for (const char* text : {t::kRedsToMove, t::kGreensToMove, t::kRedToMoveSingular, t::kEitherPlayer})
+        w = std::max(w, LabelWidthFor(*panels_[0], QString::fromUtf8(text)));
+    return w;
+}
+
+int StatusPanels::MinimumWidth() const {
+    // No count can pass the number of crossings of the largest field, and
+    // the digits of the font in use are all one width.
+    const std::string widest = kn::text::ScoreText(kn::kMaxTurns, kn::kMaxTurns);
+    return Panel0Width() + LabelWidthFor(*panels_[1], QString::fromStdString(widest));
+}
+
 void StatusPanels::resizeEvent(QResizeEvent* event) {
     QStatusBar::resizeEvent(event);
     const int h = event->size().height();
-    panels_[0]->setGeometry(0, 0, kPanel0Width, h);
-    panels_[1]->setGeometry(kPanel0Width, 0, std::max(event->size().width() - kPanel0Width, 0), h);
+    const int w0 = Panel0Width();
+    panels_[0]->setGeometry(0, 0, w0, h);
+    panels_[1]->setGeometry(w0, 0, std::max(event->size().width() - w0, 0), h);
 }

@@ -1,5 +1,7 @@
 // The main window's status bar, StatusBar1: 20 pixels high, panel 0 is 130
-// pixels wide and panel 1 reaches from there to the right edge.
+// pixels wide and panel 1 reaches from there to the right edge. Panel 0
+// grows to the widest of its texts in the font in use, and the bar tells
+// how wide it must be for panel 1 to show any score whole.
 #pragma once
 
 #include <array>
@@ -15,6 +17,12 @@ public:
 
     explicit StatusPanels(QWidget* parent);
     QLabel* Panel(int i) const { return panels_.at(static_cast<std::size_t>(i)); }
+
+    // Panel 0's width: the designed one, or its widest text's.
+    int Panel0Width() const;
+    // The narrowest bar that shows every text of panel 0 and the widest
+    // score in panel 1.
+    int MinimumWidth() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

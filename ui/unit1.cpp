@@ -27,6 +27,7 @@
 #include "ui/menu_design.h"
 #include "ui/qt_host.h"
 #include "ui/status_panels.h"
+#include "ui/text_fit.h"
 
 namespace {
 
@@ -40,6 +41,17 @@ constexpr int kGuessedFrameHeight = 40;
 constexpr int kMinView = 100;
 
 QColor Q(kn::Color c) { return QColor(c.r, c.g, c.b); }
+
+// The narrowest client area that shows every menu title, every status text
+// and each of the window's fixed captions whole; a smaller field lies at
+// its left, with the form's colour beside it.
+int MinimumClientWidth(const QMenuBar& menu, const StatusPanels& status) {
+    namespace t = kn::text;
+    int w = std::max(menu.sizeHint().width(), status.MinimumWidth());
+    for (const char* caption : {t::kAppTitle, t::kThinking, t::kYourMove})
+        w = std::max(w, TitleBarWidthFor(QString::fromUtf8(caption)));
+    return w;
+}
 
 }  // namespace
 
@@ -181,11 +193,13 @@ void TForm1::ShowHelp() {
     if (path.isEmpty()) {
         QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kn::text::kAppTitle),
                         QString::fromUtf8(kn::text::kHelpMissing), QMessageBox::Ok, this);
+        FitCaption(box);
         box.exec();
         return;
     }
     if (!help_) help_ = new HelpViewer(this);
     help_->Open(path);
+    if (!help_->isVisible()) help_->PlaceBeside(*this);
     help_->show();
     help_->raise();
     help_->activateWindow();
@@ -214,7 +228,7 @@ void TForm1::FitToField(int widthPx, int heightPx) {
 
     scroll_->setFixedSize(viewW, viewH);
     progressBar1_->setGeometry(0, viewH, std::min(widthPx, viewW) - 4, kProgressHeight);
-    central_->setFixedSize(viewW, viewH + kBelowField);
+    central_->setFixedSize(std::max(viewW, MinimumClientWidth(*menuBar(), *statusBar1_)), viewH + kBelowField);
     layout()->activate();
 }
 

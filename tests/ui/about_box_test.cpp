@@ -2,7 +2,11 @@
 // showing from the menu.
 #include <QGroupBox>
 #include <QDesktopServices>
+#include <QFile>
 #include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -13,6 +17,7 @@
 #include "ui/Unit2.h"
 #include "ui/app_picture.h"
 #include "ui/link_label.h"
+#include "ui/link_opener.h"
 #include "ui/unit1.h"
 
 namespace {
@@ -40,26 +45,41 @@ private slots:
     void noticeIsReadOnlyAndScrolls();
     void pictureIsOurs();
     void linksOpenSiteAndMail();
+    void linkNothingOpensShowsItsAddress_data();
+    void linkNothingOpensShowsItsAddress();
+    void lateFailureAfterTheBoxIsGoneShowsNothing();
+    void desktopOpenerHearsXdgOpen_data();
+    void desktopOpenerHearsXdgOpen();
     void menuShowsItModallyAgainAndAgain();
 
 private:
     QList<QUrl> opened_;
+    QTemporaryDir noPrograms_;
+    QByteArray path_;
 };
 
 void AboutBoxTest::initTestCase() {
+    // No xdg-open here: the desktop opener goes through Qt's desktop
+    // services, which hand the links to Opened.
+    path_ = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(noPrograms_.path()));
     for (const char* scheme : {"http", "https", "mailto"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Opened");
 }
 
 void AboutBoxTest::cleanupTestCase() {
+    qputenv("PATH", path_);
     for (const char* scheme : {"http", "https", "mailto"}) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
 }
 
 void AboutBoxTest::windowAsDesigned() {
     TForm2 box;
     QCOMPARE(box.windowTitle(), T("О программе Krannovelt"));
-    QCOMPARE(box.size(), QSize(277, 193));
+    // The designed size, or wider where the font in use needs it.
+    QVERIFY(box.width() >= 277);
+    QCOMPARE(box.height(), 193);
     QCOMPARE(box.minimumSize(), box.maximumSize());
+    QCOMPARE(box.size(), box.minimumSize());
     const Qt::WindowFlags f = box.windowFlags();
     QVERIFY(f.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!f.testFlag(Qt::WindowMinimizeButtonHint));
@@ -97,7 +117,13 @@ void AboutBoxTest::controlsAtTheirPlaces() {
     };
     QWidget* w = controls.value(control);
     QVERIFY(w);
-    QCOMPARE(w->geometry(), geometry);
+    // Every control at its place; a size grows only where a text needs it.
+    QCOMPARE(w->pos(), geometry.topLeft());
+    QVERIFY(w->width() >= geometry.width());
+    QVERIFY(w->height() >= geometry.height());
+    const bool holdsText = qobject_cast<QLabel*>(w) && w != box.Image1;
+    if (control == QLatin1String("Bevel1")) QCOMPARE(w->size(), box.size() - QSize(0, 1));
+    else if (!holdsText && control != QLatin1String("GroupBox1")) QCOMPARE(w->size(), geometry.size());
     QCOMPARE(w->parentWidget(), inGroupBox ? static_cast<QWidget*>(box.GroupBox1) : static_cast<QWidget*>(&box));
 }
 
@@ -178,6 +204,102 @@ void AboutBoxTest::linksOpenSiteAndMail() {
     QCOMPARE(opened_[1].path(), QStringLiteral(KRANNOVELT_MAIL));
     QTest::mouseClick(box.Label4, Qt::RightButton);  // only the left button follows a link
     QCOMPARE(opened_.size(), 2);
+}
+
+void AboutBoxTest::linkNothingOpensShowsItsAddress_data() {
+    QTest::addColumn<bool>("site");
+    QTest::addColumn<bool>("later");
+    QTest::addColumn<QString>("message");
+    const QString site = T("Не удалось открыть сайт, его адрес:\n") + QStringLiteral(KRANNOVELT_SITE_URL);
+    const QString mail = T("Не удалось открыть почтовую программу, адрес автора:\n") + QStringLiteral(KRANNOVELT_MAIL);
+    QTest::newRow("site, told at once") << true << false << site;
+    QTest::newRow("site, told later") << true << true << site;
+    QTest::newRow("mail, told at once") << false << false << mail;
+    QTest::newRow("mail, told later") << false << true << mail;
+}
+
+// The desktop cannot open the link: a short message with the address,
+// which can be selected and so copied.
+void AboutBoxTest::linkNothingOpensShowsItsAddress() {
+    QFETCH(bool, site);
+    QFETCH(bool, later);
+    QFETCH(QString, message);
+    TForm2 box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QList<QUrl> asked;
+    box.SetLinkOpener([&](const QUrl& url, std::function<void()> failed) {
+        asked << url;
+        if (later) QTimer::singleShot(20, failed);
+        else failed();
+    });
+    QString text, title, selected;
+    uitest::ModalAnswer answer([&](QWidget* w) {
+        auto* shown = qobject_cast<QMessageBox*>(w);
+        if (shown) {
+            text = shown->text();
+            title = shown->windowTitle();
+            for (QLabel* label : shown->findChildren<QLabel*>()) {
+                if (label->text() != text) continue;
+                if (label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse)) {
+                    label->setSelection(0, static_cast<int>(label->text().size()));
+                    selected = label->selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+                }
+            }
+        }
+        uitest::ClickButton(QMessageBox::Ok)(w);
+    });
+    QTest::mouseClick(site ? static_cast<QWidget*>(box.Label3) : box.Label4, Qt::LeftButton);
+    QTRY_VERIFY(answer.Seen());
+    QCOMPARE(asked, QList<QUrl>{site ? TForm2::SiteUrl() : TForm2::MailUrl()});
+    QCOMPARE(text, message);
+    QCOMPARE(title, QStringLiteral("Krannovelt"));
+    QCOMPARE(selected, message);
+}
+
+void AboutBoxTest::lateFailureAfterTheBoxIsGoneShowsNothing() {
+    auto* box = new TForm2;
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    box->SetLinkOpener([](const QUrl&, std::function<void()> failed) { QTimer::singleShot(20, failed); });
+    QTest::mouseClick(box->Label3, Qt::LeftButton);
+    delete box;
+    uitest::ModalAnswer none([](QWidget* w) { w->close(); });
+    QTest::qWait(100);
+    QVERIFY(!none.Seen());
+}
+
+void AboutBoxTest::desktopOpenerHearsXdgOpen_data() {
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("opened") << 0 << false;
+    QTest::newRow("no program for it") << 3 << true;
+    QTest::newRow("the program failed") << 4 << true;
+}
+
+// A stand-in xdg-open notes the link it was given and exits as told.
+void AboutBoxTest::desktopOpenerHearsXdgOpen() {
+    QFETCH(int, exitCode);
+    QFETCH(bool, failed);
+    QTemporaryDir bin;
+    const QString script = bin.filePath(QStringLiteral("xdg-open"));
+    const QString noted = bin.filePath(QStringLiteral("link"));
+    {
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n").arg(noted).arg(exitCode).toUtf8());
+    }
+    QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    bool told = false;
+    OpenThroughDesktop(TForm2::MailUrl(), [&] { told = true; });
+    // The opener's process is gone once its end was heard.
+    QTRY_VERIFY(QCoreApplication::instance()->findChildren<QProcess*>().isEmpty());
+    qputenv("PATH", QFile::encodeName(noPrograms_.path()));
+    QFile link(noted);
+    QVERIFY(link.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(link.readAll()), TForm2::MailUrl().toString(QUrl::FullyEncoded));
+    QCOMPARE(told, failed);
 }
 
 void AboutBoxTest::menuShowsItModallyAgainAndAgain() {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +35,9 @@ private slots:
     void viewerOpensAtTheContents();
     void helpNamesEveryCommandAndShortcut();
     void buildPutsTheFileBesideTheProgram();
+    void placedBesideTheGame_data();
+    void placedBesideTheGame();
+    void opensBesideTheMainWindow();
 };
 
 void HelpTest::foldersAreBesideTheProgramAndInstalledData() {
@@ -124,6 +128,66 @@ void HelpTest::buildPutsTheFileBesideTheProgram() {
     QFile a(copy.absoluteFilePath()), b(QStringLiteral(KRANNOVELT_HELP_SOURCE));
     QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     QCOMPARE(a.readAll(), b.readAll());
+}
+
+void HelpTest::placedBesideTheGame_data() {
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("help");
+    const QRect wide(0, 0, 1280, 1024);
+    // A page to the right of the game, its top level with the game's.
+    QTest::newRow("room on the right") << QRect(0, 0, 330, 388) << wide << QRect(334, 0, 620, 520);
+    QTest::newRow("less room on the right") << QRect(0, 0, 330, 388) << QRect(0, 0, 800, 800)
+                                            << QRect(334, 0, 466, 520);
+    QTest::newRow("room on the left only") << QRect(800, 100, 330, 388) << wide << QRect(176, 100, 620, 520);
+    QTest::newRow("less room on the left") << QRect(500, 100, 700, 388) << wide << QRect(0, 100, 496, 520);
+    // Kept on the screen: raised to end at the screen's bottom.
+    QTest::newRow("game low on the screen") << QRect(0, 600, 330, 388) << wide << QRect(334, 504, 620, 520);
+    QTest::newRow("low screen") << QRect(0, 0, 330, 388) << QRect(0, 0, 1280, 400) << QRect(334, 0, 620, 400);
+    QTest::newRow("second screen") << QRect(1300, 50, 330, 388) << QRect(1280, 0, 1280, 1024)
+                                   << QRect(1634, 50, 620, 520);
+    // No side has room for a narrow page: at the edge of the roomier side.
+    QTest::newRow("game almost as wide as the screen") << QRect(100, 0, 1000, 700) << wide
+                                                       << QRect(920, 0, 360, 520);
+    QTest::newRow("game wider than the screen") << QRect(0, 0, 1280, 1000) << wide << QRect(920, 0, 360, 520);
+}
+
+void HelpTest::placedBesideTheGame() {
+    QFETCH(QRect, main);
+    QFETCH(QRect, screen);
+    QFETCH(QRect, help);
+    QCOMPARE(HelpPlacement(main, screen), help);
+}
+
+// On the offscreen platform's screen (800 x 800) the help window opens
+// to the right of the 15 x 15 game, without covering any of it.
+void HelpTest::opensBesideTheMainWindow() {
+    QTemporaryDir dir;
+    QVERIFY(CopyHelpInto(dir));
+    TForm1 form;
+    form.SetHelpFolders({dir.path()});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.HelpClick();
+    QVERIFY(form.Help());
+    QVERIFY(QTest::qWaitForWindowExposed(form.Help()));
+    const QRect game = form.frameGeometry();
+    const QRect help = form.Help()->frameGeometry();
+    const QRect avail = form.screen()->availableGeometry();
+    QVERIFY2(!help.intersects(game), qPrintable(QStringLiteral("help %1,%2 %3x%4 over the game's %5 wide")
+                                                     .arg(help.x()).arg(help.y()).arg(help.width())
+                                                     .arg(help.height()).arg(game.width())));
+    QVERIFY(help.left() > game.right());
+    QVERIFY(avail.contains(help));
+    QVERIFY(help.width() >= 360);
+    QCOMPARE(help.height(), std::min(520, avail.height()));
+    QCOMPARE(help.top(), game.top());
+
+    // Moved by the user and asked for again while open, it stays put.
+    form.Help()->move(help.topLeft() + QPoint(10, 10));
+    QTRY_COMPARE(form.Help()->pos(), help.topLeft() + QPoint(10, 10));
+    form.HelpClick();
+    QCOMPARE(form.Help()->pos(), help.topLeft() + QPoint(10, 10));
 }
 
 QTEST_MAIN(HelpTest)

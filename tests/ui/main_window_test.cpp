@@ -187,8 +187,13 @@ void MainWindowTest::clientAreaFitsTheField() {
     QCOMPARE(form.StatusBar1()->height(), 20);
     QCOMPARE(form.StatusBar1()->width(), 326);
     QCOMPARE(form.ClientArea()->height() + form.StatusBar1()->height(), 17 + 323 + 25);
-    QCOMPARE(form.StatusBar1()->Panel(0)->geometry(), QRect(0, 0, 130, 20));
-    QCOMPARE(form.StatusBar1()->Panel(1)->geometry(), QRect(130, 0, 196, 20));
+    // Panel 0 is 130 wide, or as wide as its widest text in the font in use.
+    const QRect panel0 = form.StatusBar1()->Panel(0)->geometry();
+    QCOMPARE(panel0.topLeft(), QPoint(0, 0));
+    QCOMPARE(panel0.height(), 20);
+    QVERIFY(panel0.width() >= 130);
+    QCOMPARE(panel0.width(), form.StatusBar1()->Panel0Width());
+    QCOMPARE(form.StatusBar1()->Panel(1)->geometry(), QRect(panel0.width(), 0, 326 - panel0.width(), 20));
     QCOMPARE(form.ProgressBar1()->geometry(), QRect(0, 325, 322, 17));
     QCOMPARE(form.StatusBar1()->mapTo(&form, QPoint(0, 0)).y(),
              form.ClientArea()->mapTo(&form, QPoint(0, 0)).y() + 345);
