@@ -46,13 +46,16 @@ void LoadGClick(GameState& s, Host& host) {
     const auto chosen = host.AskOpenFileName();
     if (!chosen) return;
     if (!host.Confirm(text::kLoadQuestion)) return;
+    LoadGameFile(s, host, *chosen);
+}
 
+void LoadGameFile(GameState& s, Host& host, const std::string& name) {
     // The file is read and checked whole before the current game is touched.
     std::string bytes;
     // A copy, so that what the file does not set (LastPlayer when it names
     // no side) stays as it was.
     auto loaded = std::make_unique<GameState>(s);
-    if (!ReadWholeFile(*chosen, kMaxSavedGameBytes, bytes) || !ParseSavedGame(bytes, *loaded)) {
+    if (!ReadWholeFile(name, kMaxSavedGameBytes, bytes) || !ParseSavedGame(bytes, *loaded)) {
         host.ShowMessage(text::kBadFile);
         return;
     }
@@ -74,7 +77,7 @@ void LoadGClick(GameState& s, Host& host) {
     RedrawAll(s, host);
     host.SetPanelText(0, text::TurnText(s.CurrentPlayer));
     host.SetPanelText(1, text::ScoreText(s.CapturedRed, s.CapturedGreen));
-    host.SetCaption(*chosen);
+    host.SetCaption(name);
 }
 
 }  // namespace kn

@@ -37,5 +37,9 @@ std::string SaveTargetName(const std::string& chosen);
 
 void SaveGClick(GameState& s, Host& host);
 void LoadGClick(GameState& s, Host& host);
+// What «Загрузить» does once the file is chosen and the question answered:
+// the file `name` replaces the game and names the window, or the message
+// "Неправильный файл" leaves the game as it was.
+void LoadGameFile(GameState& s, Host& host, const std::string& name);
 
 }  // namespace kn

@@ -5,7 +5,7 @@
 set -e
 PACKAGES="g++ make cmake pkg-config qt6-base-dev qt6-translations-l10n fonts-dejavu-core \
 libgtest-dev libbenchmark-dev clang libclang-rt-14-dev \
-desktop-file-utils appstream shared-mime-info hicolor-icon-theme dpkg-dev libxml2-utils $*"
+desktop-file-utils appstream shared-mime-info hicolor-icon-theme dpkg-dev libxml2-utils lintian $*"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -5,10 +5,13 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
+#include <QTimer>
 #include <QTranslator>
 
 #include "core/texts.h"
 #include "ui/app_picture.h"
+#include "ui/qt_host.h"
+#include "ui/unit1.h"
 
 #ifndef KRANNOVELT_APP_ID
 #error "KRANNOVELT_APP_ID must be defined by the build"
@@ -34,4 +37,11 @@ void SetUpApplication(QApplication& app) {
         QApplication::installTranslator(qtTexts);
     else
         delete qtTexts;
+}
+
+void StartMainWindow(TForm1& form1, const kn::StartRequest& start) {
+    form1.show();
+    if (start.kind != kn::StartRequest::Kind::OpenFile) return;
+    const std::string file = start.file;
+    QTimer::singleShot(0, &form1, [&form1, file] { kn::OpenAtStart(form1.State(), form1.Host(), file); });
 }

@@ -27,6 +27,10 @@ trap 'rm -rf "$prefix" "$expected" "$actual"' EXIT INT TERM
   echo bin/krannovelt
   echo bin/krannovelt-cli
   echo share/krannovelt/IndexKrannovelt.hlp
+  echo share/doc/krannovelt/copyright
+  echo share/doc/krannovelt/changelog.gz
+  echo share/man/man6/krannovelt.6.gz
+  echo share/man/man1/krannovelt-cli.1.gz
   echo "share/applications/$app_id.desktop"
   echo "share/metainfo/$app_id.metainfo.xml"
   echo share/mime/packages/krannovelt.xml
@@ -51,7 +55,7 @@ done
 # The menu entry.
 entry="$prefix/share/applications/$app_id.desktop"
 for line in 'Type=Application' 'Name=Krannovelt' 'Comment=Свободно расспространяемая игра в Точки' \
-  'Exec=krannovelt' 'Icon=krannovelt' 'Categories=Game;BoardGame;' 'MimeType=application/x-krannovelt;'; do
+  'Exec=krannovelt %f' 'Icon=krannovelt' 'Categories=Game;BoardGame;' 'MimeType=application/x-krannovelt;'; do
   grep -qxF "$line" "$entry" || fail "$app_id.desktop lacks the line: $line"
 done
 
@@ -95,6 +99,18 @@ else
   echo "SKIP: update-mime-database is not installed (Debian package shared-mime-info)"
 fi
 
+# The manual pages read without a warning from man, and name their program
+# as whatis shows it.
+if command -v man >/dev/null 2>&1; then
+  for page in man6/krannovelt.6.gz man1/krannovelt-cli.1.gz; do
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$prefix/share/man/$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "man warns about $page: $warnings"
+    program=$(basename "$page" | sed 's/\.[16]\.gz$//')
+    lexgrog "$prefix/share/man/$page" | grep -qF ": \"$program - " || fail "$page does not name $program"
+  done
+else
+  echo "SKIP: man is not installed (Debian package man-db)"
+fi
 # The installed tree as the desktop sees it.
 KRANNOVELT_TEST_PREFIX=$prefix XDG_DATA_DIRS="$prefix/share:/usr/share" QT_QPA_PLATFORM=offscreen \
   "$tree_test" || fail "the installed-tree test failed"

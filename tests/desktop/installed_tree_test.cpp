@@ -23,6 +23,12 @@ namespace {
 
 QString Prefix() { return QString::fromLocal8Bit(qgetenv("KRANNOVELT_TEST_PREFIX")); }
 QString Installed(const QString& relative) { return QDir(Prefix()).filePath(relative); }
+// The game's folder under the prefix: bin for an install, games in the
+// Debian package.
+QString GameDir() {
+    const QString dir = QString::fromLocal8Bit(qgetenv("KRANNOVELT_TEST_GAME_DIR"));
+    return dir.isEmpty() ? QStringLiteral("bin") : dir;
+}
 
 // How many opaque pixels of the image are mostly red, or mostly green.
 int ColouredPixels(const QImage& image, bool green) {
@@ -44,6 +50,7 @@ class InstalledTreeTest : public QObject {
 private slots:
     void initTestCase();
     void installedProgramFindsItsHelp();
+    void installedGameRuns();
     void windowNamesTheInstalledMenuEntry();
     void iconFiles_data();
     void iconFiles();
@@ -58,8 +65,18 @@ void InstalledTreeTest::initTestCase() {
 }
 
 void InstalledTreeTest::installedProgramFindsItsHelp() {
-    const QString help = FindHelpFile(HelpFoldersFor(Installed(QStringLiteral("bin"))));
+    const QString help = FindHelpFile(HelpFoldersFor(Installed(GameDir())));
     QCOMPARE(help, QFileInfo(Installed(QStringLiteral("share/krannovelt/IndexKrannovelt.hlp"))).absoluteFilePath());
+}
+
+// The installed game starts from its folder with the libraries it needs
+// and reads its command line.
+void InstalledTreeTest::installedGameRuns() {
+    QProcess game;
+    game.start(Installed(GameDir() + QStringLiteral("/krannovelt")), {QStringLiteral("--version")});
+    QVERIFY(game.waitForFinished(30000));
+    QCOMPARE(game.exitCode(), 0);
+    QCOMPARE(game.readAllStandardOutput(), QByteArray("krannovelt ") + kn::text::kVersion + "\n");
 }
 
 // The desktop ties the window to its menu entry (and so to its icon) by the
