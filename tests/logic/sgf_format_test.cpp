@@ -58,7 +58,7 @@ struct Imported {
     explicit Imported(const std::string& record) { ok = ImportSgf(record, *s, message); }
 };
 
-class Window : public ::testing::Test {
+class SgfWindow : public ::testing::Test {
 protected:
     std::unique_ptr<GameState> state = std::make_unique<GameState>();
     GameState& s = *state;
@@ -66,14 +66,14 @@ protected:
     void SetUp() override { testing::StartTwoHumans(s, host); }
 };
 
-TEST_F(Window, ExportWritesTheRootAndOneNodePerDot) {
+TEST_F(SgfWindow, ExportWritesTheRootAndOneNodePerDot) {
     testing::PlayAll(s, host, {{1, 1}, {2, 3}, {15, 15}});
     EXPECT_EQ(Export(s),
               "(;GM[40]FF[4]CA[UTF-8]AP[Krannovelt:1.0.0.25]SZ[15]PW[Красные]PB[Зелёные]DT[2026-12-25]\n"
               ";W[aa];B[bc];W[oo])\n");
 }
 
-TEST_F(Window, ExportEscapesNamesAndBreaksLongLines) {
+TEST_F(SgfWindow, ExportEscapesNamesAndBreaksLongLines) {
     for (int i = 0; i < 12; ++i) Press(s, host, 1 + i, 1 + i % 2);
     const std::string text = Export(s, {"a]b", "c\\d"});
     EXPECT_NE(text.find("PW[a\\]b]PB[c\\\\d]"), std::string::npos) << text;
@@ -82,7 +82,7 @@ TEST_F(Window, ExportEscapesNamesAndBreaksLongLines) {
         << text;
 }
 
-TEST_F(Window, ExportStopsAtTheCurrentStepOfTheHistory) {
+TEST_F(SgfWindow, ExportStopsAtTheCurrentStepOfTheHistory) {
     testing::PlayAll(s, host, {{5, 5}, {6, 6}, {7, 7}});
     UndoMove(s, host);
     const std::string text = Export(s);
@@ -345,7 +345,7 @@ TEST(SgfImport, DotsOfAVariationAreNotChecked) {
     EXPECT_EQ(LogOf(*in.s), (std::vector<Dot>{{1, 1, 1}, {2, 2, 2}}));
 }
 
-TEST_F(Window, AnExportedGameImportsBackAsTheSameDots) {
+TEST_F(SgfWindow, AnExportedGameImportsBackAsTheSameDots) {
     testing::PlayAll(s, host, {{5, 4}, {5, 5}, {4, 5}, {1, 1}, {6, 5}, {1, 3}, {5, 6}, {9, 9}});
     ASSERT_EQ(s.CapturedGreen, 1);
     Imported in(Export(s));
