@@ -58,6 +58,7 @@ CliResult RunCli(const std::string& args) {
 std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 TEST(SgfCli, ExportThenImportGivesTheSamePosition) {
+    fs::remove_all(Folder());
     const fs::path dir = Folder();
     const CliResult played =
         RunCli("play --save " + Quoted(dir / "game") + " 9,6 3,5 7,6 6,9 9,5 6,5 7,4 9,3 7,9 5,7 8,9 5,3 9,8 7,3 3,9");
