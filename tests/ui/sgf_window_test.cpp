@@ -11,11 +11,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTest>
 
 #include "core/texts.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/field_view.h"
+#include "ui/help_viewer.h"
 #include "ui/qt_host.h"
 #include "ui/status_panels.h"
 #include "ui/unit1.h"
@@ -88,6 +90,7 @@ private slots:
     void refusedImportShowsItsMessageAndKeepsTheGame();
     void importedGameIsShownForTwoPlayers();
     void exportWritesTheChosenFile();
+    void helpDescribesBothCommands();
 };
 
 void SgfWindowTest::itemsFollowLoadInTheFileMenu() {
@@ -176,6 +179,15 @@ void SgfWindowTest::exportWritesTheChosenFile() {
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("\n;W[hh];B[")), qPrintable(text));
     QVERIFY(!answers.sawMessage);
+}
+
+void SgfWindowTest::helpDescribesBothCommands() {
+    HelpViewer viewer;
+    viewer.Open(QStringLiteral(KRANNOVELT_HELP_SOURCE));
+    const QString text = viewer.Browser()->toPlainText();
+    for (const char* e : {"Экспорт в SGF", "Импорт из SGF", "GM[40]", "52 на 52", "по правилам этой программы",
+                          "считают захваты иначе", "в каком узле записи", "играют двое"})
+        QVERIFY2(text.contains(T(e)), e);
 }
 
 QTEST_MAIN(SgfWindowTest)
