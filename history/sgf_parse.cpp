@@ -19,6 +19,7 @@
 // line's nodes 1, 2, ... as well, since every variation is written after
 // the main line's part below it.
 #include <cstddef>
+#include <iterator>
 
 #include "core/texts.h"
 #include "history/sgf_record.h"
