@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/outline_recorder.h"
+#include "cli/sgf_commands.h"
 #include "core/game_state.h"
 #include "core/main_window.h"
 #include "core/menu_commands.h"
@@ -32,6 +33,11 @@ constexpr const char* kUsage =
     "      the outline of every capture. --save FILE also writes the game to FILE.\n"
     "  krannovelt-cli replay FILE\n"
     "      Loads a saved game and prints its board, score and captures.\n"
+    "  krannovelt-cli sgf-export FILE.knv OUT.sgf\n"
+    "      Writes a saved game, up to its current step, as an SGF record (GM[40]; fields up to 52).\n"
+    "  krannovelt-cli sgf-import IN.sgf OUT.knv\n"
+    "      Replays the main line of an SGF record by this game's rules and saves it as a game for\n"
+    "      two players. A refused record is named with its node on stderr, exit status 2.\n"
     "  krannovelt-cli --help\n";
 
 // The window's host without a window: texts and menu states in memory,
@@ -188,6 +194,8 @@ int main(int argc, char** argv) {
     }
     if (command == "play") return Play(argc - 2, argv + 2);
     if (command == "replay") return Replay(argc - 2, argv + 2);
+    if (command == "sgf-export") return kn::cli::SgfExport(argc - 2, argv + 2);
+    if (command == "sgf-import") return kn::cli::SgfImport(argc - 2, argv + 2);
     std::cerr << "error: unknown command " << command << "\n" << kUsage;
     return 2;
 }

@@ -99,6 +99,7 @@ enum class MenuItem {
     Hody, Undo, Redo, LastDot,
     Pole, ShagVv, ShagVn,
     Vopros, Help, N1,
+    ExportSgf, ImportSgf,  // in the file menu, below LoadG
     Count
 };
 inline constexpr int kMenuItemCount = static_cast<int>(MenuItem::Count);
@@ -154,6 +155,9 @@ public:
                                  const std::string& defaultText) = 0;
     virtual std::optional<std::string> AskSaveFileName() = 0;
     virtual std::optional<std::string> AskOpenFileName() = 0;
+    // The same dialogs for SGF records; by default the ones above.
+    virtual std::optional<std::string> AskSgfSaveFileName() { return AskSaveFileName(); }
+    virtual std::optional<std::string> AskSgfOpenFileName() { return AskOpenFileName(); }
 
     // Lets pending window events run; false once the window asked to close.
     virtual bool ProcessMessages() = 0;

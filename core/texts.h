@@ -96,4 +96,40 @@ inline constexpr const char* kReasonReadOnly = "диск доступен тол
 inline constexpr const char* kReasonNameTooLong = "слишком длинное имя файла";
 inline constexpr const char* kReasonIo = "ошибка записи";
 
+// SGF records: the two commands of the file menu, their dialogs, the names
+// written for the sides and the messages of a refused export or import.
+inline constexpr const char* kMenuExportSgf = "Экспорт в SGF";
+inline constexpr const char* kMenuImportSgf = "Импорт из SGF";
+inline constexpr const char* kSgfFileFilter = "Запись игры SGF (*.sgf)|*.sgf";
+inline constexpr const char* kSgfExtension = ".sgf";
+inline constexpr const char* kSgfHuman = "Человек";
+inline constexpr const char* kSgfComputerLevel2 = "Компьютер (Кретин)";
+inline constexpr const char* kSgfComputerLevel3 = "Компьютер (Чуть умнее)";
+inline constexpr const char* kSgfReds = "Красные";
+inline constexpr const char* kSgfGreens = "Зелёные";
+inline constexpr const char* kSgfField = "Поле ";
+inline constexpr const char* kSgfFieldTooLarge = "нельзя записать в SGF: в этом формате поле не больше 52 × 52";
+inline constexpr const char* kSgfExportFailed = "Не удалось записать игру в файл ";
+inline constexpr const char* kSgfCannotRead = "Не удалось прочитать файл ";
+inline constexpr const char* kSgfFileTooLarge = "Файл слишком велик для записи игры";
+inline constexpr const char* kSgfNotARecord = "Файл не похож на запись SGF: она начинается с «(;»";
+inline constexpr const char* kSgfSyntax = "Ошибка в записи SGF: ";
+inline constexpr const char* kSgfExpectedNode = "ожидалась «;»";
+inline constexpr const char* kSgfExpectedValue = "ожидалась «[»";
+inline constexpr const char* kSgfUnclosedValue = "не закрыта «]»";
+inline constexpr const char* kSgfUnexpected = "лишний символ ";
+inline constexpr const char* kSgfUnclosedTree = "запись оборвалась, не хватает «)»";
+inline constexpr const char* kSgfNotDots = "Это запись не игры в Точки: нужно GM[40], а в записи ";
+inline constexpr const char* kSgfNoGame = "нет GM";
+inline constexpr const char* kSgfNoSize = "В записи не указан размер поля SZ";
+inline constexpr const char* kSgfBadSize = "Размер поля не подходит: ";
+inline constexpr const char* kSgfSizeRule = " (поле должно быть квадратным, от 10 до 63)";
+inline constexpr const char* kSgfBadCoordinate = "Неправильная координата ";
+inline constexpr const char* kSgfDot = "Точка ";
+inline constexpr const char* kSgfOffField = " вне поля ";
+inline constexpr const char* kSgfOnDot = " ставится на занятое пересечение";
+inline constexpr const char* kSgfInEnclosure = " ставится внутрь окружения";
+inline constexpr const char* kSgfNode = "узел ";
+inline constexpr const char* kSgfLine = "строка ";
+
 }  // namespace kn::text

@@ -36,6 +36,8 @@ const std::array<MenuDesign, kn::kMenuItemCount>& Table() {
         {MenuItem::Vopros, kTop, t::kMenuVopros, {}, false, false, true},
         {MenuItem::Help, MenuItem::Vopros, t::kMenuHelp, QKeySequence(Qt::Key_F1), false, false, false},
         {MenuItem::N1, MenuItem::Vopros, t::kMenuN1, QKeySequence(Qt::CTRL | Qt::Key_F1), false, false, false},
+        {MenuItem::ExportSgf, MenuItem::Failes, t::kMenuExportSgf, {}, false, false, false},
+        {MenuItem::ImportSgf, MenuItem::Failes, t::kMenuImportSgf, {}, false, false, false},
     }};
     return table;
 }

@@ -23,6 +23,8 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 // The dialogs' filter: the description part of "name (*.knv)|*.knv".
 QString FileFilter() { return QString::fromUtf8(kn::text::kFileFilter).section(QLatin1Char('|'), 0, 0); }
 
+QString SgfFileFilter() { return QString::fromUtf8(kn::text::kSgfFileFilter).section(QLatin1Char('|'), 0, 0); }
+
 std::optional<std::string> Chosen(const QString& name) {
     if (name.isEmpty()) return std::nullopt;
     return name.toStdString();
@@ -137,6 +139,16 @@ std::optional<std::string> QtHost::AskSaveFileName() {
 std::optional<std::string> QtHost::AskOpenFileName() {
     return Chosen(AskGameFileName(parts_.window, GameFileDialog::Open, QString::fromUtf8(kn::text::kOpenDialogTitle),
                                   FileFilter()));
+}
+
+std::optional<std::string> QtHost::AskSgfSaveFileName() {
+    return Chosen(AskGameFileName(parts_.window, GameFileDialog::Save, QString::fromUtf8(kn::text::kMenuExportSgf),
+                                  SgfFileFilter()));
+}
+
+std::optional<std::string> QtHost::AskSgfOpenFileName() {
+    return Chosen(AskGameFileName(parts_.window, GameFileDialog::Open, QString::fromUtf8(kn::text::kMenuImportSgf),
+                                  SgfFileFilter()));
 }
 
 bool QtHost::ProcessMessages() {

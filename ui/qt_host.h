@@ -43,6 +43,8 @@ public:
                          const std::string& defaultText) override;
     std::optional<std::string> AskSaveFileName() override;
     std::optional<std::string> AskOpenFileName() override;
+    std::optional<std::string> AskSgfSaveFileName() override;
+    std::optional<std::string> AskSgfOpenFileName() override;
     bool ProcessMessages() override;
     void ShowAndWait(int milliseconds) override;
 

@@ -17,6 +17,7 @@
 
 #include "core/main_window.h"
 #include "core/menu_commands.h"
+#include "core/sgf_commands.h"
 #include "core/texts.h"
 #include "core/turn_cycle.h"
 #include "history/history.h"
@@ -142,6 +143,7 @@ void TForm1::BuildMenu() {
         {kn::MenuItem::LastDot, &TForm1::LastDotClick}, {kn::MenuItem::ShagVv, &TForm1::ShagVvClick},
         {kn::MenuItem::ShagVn, &TForm1::ShagVnClick},   {kn::MenuItem::Help, &TForm1::HelpClick},
         {kn::MenuItem::N1, &TForm1::N1Click},
+        {kn::MenuItem::ExportSgf, &TForm1::ExportSgfClick}, {kn::MenuItem::ImportSgf, &TForm1::ImportSgfClick},
     };
     for (const auto& [item, slot] : commands) connect(Action(item), &QAction::triggered, this, slot);
 
@@ -187,6 +189,8 @@ void TForm1::ShagVvClick() { Run(kn::MenuItem::ShagVv, [this] { kn::ShagVvClick(
 void TForm1::ShagVnClick() { Run(kn::MenuItem::ShagVn, [this] { kn::ShagVnClick(state_, *host_); }); }
 void TForm1::HelpClick() { Run(kn::MenuItem::Help, [this] { ShowHelp(); }); }
 void TForm1::N1Click() { Run(kn::MenuItem::N1, [this] { form2_->exec(); }); }
+void TForm1::ExportSgfClick() { Run(kn::MenuItem::ExportSgf, [this] { kn::ExportSgfClick(state_, *host_); }); }
+void TForm1::ImportSgfClick() { Run(kn::MenuItem::ImportSgf, [this] { kn::ImportSgfClick(state_, *host_); }); }
 
 void TForm1::ShowHelp() {
     const QString path = FindHelpFile(helpFolders_);

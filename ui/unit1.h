@@ -65,6 +65,8 @@ public slots:
     void ShagVnClick();
     void HelpClick();
     void N1Click();
+    void ExportSgfClick();
+    void ImportSgfClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
