@@ -305,7 +305,7 @@ int main(int argc, char** argv) {
                             rs->Opponent = Opponent(s.CurrentPlayer);
                             rs->host = &host;
                             t0 = Clock::now();
-                            reference::ChooseReplyCrossing(*thinking, *rs, bistr ? 2 : level);
+                            reference::ChooseReplyCrossing(*thinking, *rs, ReplyDepths(level, bistr));
                             sm.refMs = Ms(Clock::now() - t0);
                             sm.refDots = rs->TrialDots;
                             if (host.over) {

@@ -58,7 +58,7 @@ ReplyPick PickReply(const GameState& s, bool bistr, Host* host, HelperTables* he
         for (int k = 0; k < ReplyState::kMaxHelpers; ++k) rs.helpers[k] = std::move(helpers->helpers[k]);
         rs.helperLimit = helpers->limit;
     }
-    ChooseReplyCrossing(thinking->state, rs, bistr ? 2 : s.SkillLevel);
+    ChooseReplyCrossing(thinking->state, rs, ReplyDepths(s.SkillLevel, bistr));
     if (helpers != nullptr)
         for (int k = 0; k < ReplyState::kMaxHelpers; ++k) helpers->helpers[k] = std::move(rs.helpers[k]);
     return {thinking->state.ReplyCol, thinking->state.ReplyRow, rs.TrialDots};

@@ -1,6 +1,7 @@
 #include "computer/reply_search.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -129,6 +130,7 @@ int PlaceInLine(ReplyState& rs, int i, int side, bool counted) {
     const int mark = p.Mark();
     p.SetBoard(i, static_cast<std::uint8_t>(side));
     const int d = rs.plyDepth++;
+    assert(d < kMaxLineDots);
     rs.plyCell[d] = i;
     rs.plySide[d] = side;
     rs.plyCounted[d] = counted;
@@ -240,6 +242,13 @@ struct LastPlyLine {
     std::uint64_t key = 0;
 };
 
+// A line's key holds its side (2 bits), up to kKeyedLineDots crossings of
+// 13 bits and their count (2 bits); ClosesFor adds the tested crossing.
+constexpr int kKeyedLineDots = 3;
+static_assert(SearchPosition::kCells <= 1 << 13, "a crossing fits in 13 bits of a key");
+static_assert(kKeyedLineDots <= 3, "the dot count fits in 2 bits of a key");
+static_assert(2 + 13 * kKeyedLineDots + 2 + 13 <= 64, "a closing test's key fits in 64 bits");
+
 LastPlyLine LineForLastPly(const ReplyState& rs, int side) {
     LastPlyLine line;
     line.side = side;
@@ -250,7 +259,7 @@ LastPlyLine LineForLastPly(const ReplyState& rs, int side) {
         ++line.dotCount;
         line.key = line.key << 13 | static_cast<std::uint64_t>(rs.plyCell[d]);
     }
-    line.keyed = line.dotCount <= 3;
+    line.keyed = line.dotCount <= kKeyedLineDots;
     line.key = line.key << 2 | static_cast<std::uint64_t>(line.dotCount);
     return line;
 }
@@ -450,6 +459,7 @@ int PlaceAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i, const Abov
     ReplyState::LastPlyCell& cell = rs.lastPly[side - 1][i];
     const int mark = p.Mark();
     const int d = rs.plyDepth;
+    assert(d < kMaxLineDots);
     int own = 0;
     if (look.quiet) {
         p.SetBoard(i, static_cast<std::uint8_t>(side));
@@ -492,7 +502,7 @@ int PlaceAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i, const Abov
 int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int beta) {
     if (level == 0) return 0;
     const int other = side == 1 ? 2 : 1;
-    const bool firstPly = level == s.SkillLevel;
+    const bool firstPly = level == rs.rootDepth;
     const bool human = side == s.CurrentPlayer;
     const bool lastPly = level == 1 && human && !firstPly;
     SearchPosition& p = rs.pos;
@@ -751,6 +761,7 @@ void PrepareLastPlyTables(ReplyState& rs) {
 int SearchReply(GameState& s, ReplyState& rs, int level, int side) {
     StartFromGame(s, rs);
     ListMarkedCrossings(rs);
+    rs.rootDepth = level;
     rs.plyDepth = 0;
     rs.belowValid = false;
     std::fill(std::begin(rs.killer), std::end(rs.killer), -1);
@@ -760,7 +771,7 @@ int SearchReply(GameState& s, ReplyState& rs, int level, int side) {
         rs.lookAheadStamp = 1;
     }
     PrepareLastPlyTables(rs);
-    if (level == s.SkillLevel && side == rs.Opponent) return SearchRoot(s, rs, level, side);
+    if (side == rs.Opponent) return SearchRoot(s, rs, level, side);
     return SearchPly(s, rs, level, side, -kWide, kWide);
 }
 

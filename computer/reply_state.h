@@ -12,6 +12,7 @@
 
 #include "computer/search_position.h"
 #include "core/game_state.h"
+#include "core/levels.h"
 #include "core/platform.h"
 
 namespace kn {
@@ -295,14 +296,17 @@ struct ReplyState {
     // look-ahead began, and the line's dots since: only a dot of the side
     // next to a crossing changes its answer.
     bool mayPairFirst[3][SearchPosition::kCells];
-    int plyCell[8] = {};
-    int plySide[8] = {};
-    bool plyMerged[8] = {};   // the dot joined two chains or more
-    bool plyCounted[8] = {};  // the dot is counted in lineInRing, lineInBlock
+    int plyCell[kMaxLineDots] = {};
+    int plySide[kMaxLineDots] = {};
+    bool plyMerged[kMaxLineDots] = {};   // the dot joined two chains or more
+    bool plyCounted[kMaxLineDots] = {};  // the dot is counted in lineInRing, lineInBlock
     int plyDepth = 0;
+    // The look-ahead's depth, the level of its root ply (SearchReply).
+    int rootDepth = 0;
     // For each depth of the look-ahead, the dot that last cut a ply there
     // short (-1: none yet): tried first on the next ply at that depth.
-    int killer[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    // SearchReply clears it.
+    int killer[kMaxLineDots];
     // For each side and crossing, how many dots of that side in the line
     // stand in its ring (or on it) and in its 5 x 5 block.
     std::uint8_t lineInRing[3][SearchPosition::kCells]{};
@@ -324,8 +328,8 @@ struct ReplyState {
 
     // What each dot of the line changed on the board besides its own
     // crossing, when it changed anything (plyChanged).
-    bool plyChanged[8] = {};
-    SearchPosition::Box plyBox[8]{};
+    bool plyChanged[kMaxLineDots] = {};
+    SearchPosition::Box plyBox[kMaxLineDots]{};
 
     // The human's closing tests on the look-ahead's last ply, by the
     // crossing and the human dots of the line: a closing test reads only
@@ -351,10 +355,10 @@ struct ReplyState {
         std::uint32_t stamp;  // == lookAheadStamp: found in this look-ahead
         std::int16_t taken;
         std::uint8_t depth;
-        std::uint16_t cell[8];
-        std::uint8_t side[8];
-        bool changed[8];
-        SearchPosition::Box box[8];
+        std::uint16_t cell[kMaxLineDots];
+        std::uint8_t side[kMaxLineDots];
+        bool changed[kMaxLineDots];
+        SearchPosition::Box box[kMaxLineDots];
         SearchPosition::Box looked;
         SearchPosition::Box enclosed;  // the regions its searches found enclosed
         // The regions the capture took, keptRegions[regionsAt..) of

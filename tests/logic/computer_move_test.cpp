@@ -62,7 +62,7 @@ TEST(ComputerMove, NeverPlaysOnAnOccupiedCrossing) {
     g.HumanPlays(1);
 
     GameState copy = g.ThinkingCopy();
-    ChooseReplyCrossing(copy, *testing::NewReply(copy), 2);
+    ChooseReplyCrossing(copy, *testing::NewReply(copy), ReplyDepths(copy.SkillLevel, true));
     ASSERT_EQ((Crossing{copy.ReplyCol, copy.ReplyRow}), (Crossing{1, 1}));
 
     ChooseComputerDot(g.s, g.host);

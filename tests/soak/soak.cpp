@@ -229,7 +229,9 @@ private:
         Check(play_.NewGame(), "new game");
         ++fig_.newGames;
         if (s_->FieldCols != g.size) Fail("the size box started a game of another size");
-        if (host_.Checked(MenuItem::Na3) != (g.level == 3)) Menu(g.level == 3 ? Na3Click : Na2Click, "level");
+        const Level& level = LevelOf(g.level);
+        if (!host_.Checked(level.item))
+            Check(play_.Menu([&level](GameState& s, Host& host) { LevelClick(s, host, level); }, "level"), "level");
         if (host_.Checked(MenuItem::Bistr) != g.fast) Menu(BistrClick, "Обеспечить наилучшее быстродействие");
         if (g.mode == Mode::Computer && g.humanGreen) {
             // Red's first dot between two humans, then the computer takes Red.

@@ -54,8 +54,7 @@ void ChooseComputerDot(GameState& s, Host& host) {
     ReplyState& rs = thinking->reply;
     rs.Opponent = Opponent(s.CurrentPlayer);
     rs.host = &host;
-    const int depth = host.Checked(MenuItem::Bistr) ? 2 : s.SkillLevel;
-    ChooseReplyCrossing(thinking->state, rs, depth);
+    ChooseReplyCrossing(thinking->state, rs, ReplyDepths(s.SkillLevel, host.Checked(MenuItem::Bistr)));
 
     int col = thinking->state.ReplyCol, row = thinking->state.ReplyRow;
     if (PlayableReply(s, col, row)) {

@@ -44,7 +44,7 @@ void FieldScan(GameState& s, ReplyState& rs) { ScanNearHuman(s, rs, 1, 1, s.Fiel
 
 // Some side can capture: look ahead over the threats, and when that decides
 // nothing, fall back on the gap test, the threat searches and the near scan.
-void ReplyToThreats(GameState& s, ReplyState& rs) {
+void ReplyToThreats(GameState& s, ReplyState& rs, int lookAhead) {
     const int human = s.CurrentPlayer;
     rs.ReplyPeak = kNoScore;
     rs.Found = false;
@@ -52,7 +52,7 @@ void ReplyToThreats(GameState& s, ReplyState& rs) {
 
     rs.ProgressDone = 0;
     rs.ProgressTotal = rs.ThreatCount;
-    rs.SearchScore = static_cast<std::int16_t>(SearchReply(s, rs, s.SkillLevel, rs.Opponent));
+    rs.SearchScore = static_cast<std::int16_t>(SearchReply(s, rs, lookAhead, rs.Opponent));
     if (rs.SearchScore != 0 || rs.ReplyPeak != 0 || rs.ThreatCount <= 1 || !rs.Found) return;
 
     // The look-ahead sees nothing either way.
@@ -85,20 +85,20 @@ void ReplyWithoutThreats(GameState& s, ReplyState& rs) {
 
 }  // namespace
 
-void ChooseReplyCrossing(GameState& s, ReplyState& rs, int depth) {
+void ChooseReplyCrossing(GameState& s, ReplyState& rs, SearchDepths depths) {
     ClearThreatTable(rs);
     rs.ThreatCount = 0;
     rs.AnyThreat = false;
     rs.Found = false;
 
-    for (int d = 1; d <= depth; ++d) {
+    for (int d = 1; d <= depths.threats; ++d) {
         SearchThreats(s, rs, d, d, s.CurrentPlayer);
         SearchThreats(s, rs, d, d, rs.Opponent);
     }
     LabelThreats(s, rs);
 
     if (rs.AnyThreat)
-        ReplyToThreats(s, rs);
+        ReplyToThreats(s, rs, depths.lookAhead);
     else
         ReplyWithoutThreats(s, rs);
 }
