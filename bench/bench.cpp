@@ -38,15 +38,15 @@
 #include <vector>
 
 #include "computer/computer_move.h"
-#include "core/main_window.h"
-#include "core/turn_cycle.h"
 #include "core/game_state.h"
+#include "game/main_window.h"
+#include "game/turn_cycle.h"
 #include "games/seeded_play.h"
 #include "history/saved_game.h"
-#include "view/field.h"
 #include "reference/reply.h"
 #include "reference/reply_choice.h"
 #include "reference/reply_state.h"
+#include "view/field.h"
 
 namespace {
 

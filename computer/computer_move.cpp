@@ -5,7 +5,7 @@
 #include "computer/reply_choice.h"
 #include "computer/reply_state.h"
 #include "core/texts.h"
-#include "core/turn_cycle.h"
+#include "view/place_dot.h"
 
 namespace kn {
 

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "core/game_state.h"
-#include "core/menu_commands.h"
+#include "game/menu_commands.h"
 #include "history/history.h"
 #include "support/checked_play.h"
 #include "support/checking_host.h"

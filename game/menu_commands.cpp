@@ -1,5 +1,5 @@
 // The service and field menus: new game, play modes, level, speed, zoom.
-#include "core/menu_commands.h"
+#include "game/menu_commands.h"
 
 #include <algorithm>
 #include <string>

@@ -2,26 +2,15 @@
 // ignore what cannot be played, open the turn's log record, grow the Area,
 // rebuild the candidates, place the dot with its captures, then let the
 // computer reply or announce the end, and finally recount and update texts.
-#include "core/turn_cycle.h"
+#include "game/turn_cycle.h"
 
-#include "capture/capture.h"
-#include "capture/chains.h"
 #include "computer/candidates.h"
 #include "computer/computer_move.h"
 #include "core/texts.h"
 #include "view/field.h"
+#include "view/place_dot.h"
 
 namespace kn {
-
-void PlaceDot(GameState& s, Canvas& canvas, int p, int c, int r) {
-    s.LastPlayer = static_cast<std::uint8_t>(p);
-    canvas.SetPenWidth(1);
-    DrawDot(s, canvas, p, c, r);
-    s.Board[c][r] = static_cast<std::uint8_t>(p);
-    s.MoveLogX[s.HistoryCount][p] = static_cast<std::uint8_t>(c);
-    s.MoveLogY[s.HistoryCount][p] = static_cast<std::uint8_t>(r);
-    if (JoinDot(s, c, r, p)) CaptureAround(s, canvas, c, r, p, true);
-}
 
 namespace {
 

@@ -3,8 +3,8 @@
 // crossing already taken (by a dot or by an enclosure).
 #include <memory>
 
-#include "core/turn_cycle.h"
 #include "history/loaded_log.h"
+#include "view/place_dot.h"
 
 namespace kn {
 

@@ -15,10 +15,10 @@
 #include <QStyle>
 #include <QWindow>
 
-#include "core/main_window.h"
-#include "core/menu_commands.h"
 #include "core/texts.h"
-#include "core/turn_cycle.h"
+#include "game/main_window.h"
+#include "game/menu_commands.h"
+#include "game/turn_cycle.h"
 #include "history/history.h"
 #include "history/saved_game.h"
 #include "ui/Unit2.h"

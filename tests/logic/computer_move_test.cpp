@@ -6,8 +6,8 @@
 #include "computer/computer_move.h"
 #include "computer/reply_choice.h"
 #include "computer_position.h"
-#include "core/main_window.h"
 #include "core/texts.h"
+#include "game/main_window.h"
 
 namespace kn {
 namespace {

@@ -15,8 +15,8 @@
 #include "computer/reply_state.h"
 #include "core/game_state.h"
 #include "core/levels.h"
-#include "core/main_window.h"
-#include "core/turn_cycle.h"
+#include "game/main_window.h"
+#include "game/turn_cycle.h"
 #include "support/recording_canvas.h"
 
 namespace kn::testing {

@@ -10,10 +10,10 @@
 
 #include "core/game_state.h"
 #include "core/levels.h"
-#include "core/menu_commands.h"
 #include "core/platform.h"
 #include "core/texts.h"
-#include "core/turn_cycle.h"
+#include "game/menu_commands.h"
+#include "game/turn_cycle.h"
 #include "history/history.h"
 #include "history/saved_game.h"
 #include "support/checking_host.h"

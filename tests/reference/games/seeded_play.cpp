@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "core/levels.h"
-#include "core/main_window.h"
 #include "core/texts.h"
-#include "core/turn_cycle.h"
+#include "game/main_window.h"
+#include "game/turn_cycle.h"
 #include "view/field.h"
 
 namespace kn::games {

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "core/texts.h"
-#include "core/turn_cycle.h"
 #include "reference/reply_choice.h"
 #include "reference/reply_state.h"
+#include "view/place_dot.h"
 
 namespace kn::reference {
 
