@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "computer/helper_tables.h"
 #include "computer/search_position.h"
 #include "core/game_state.h"
 #include "core/levels.h"
