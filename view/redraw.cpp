@@ -1,5 +1,6 @@
 #include "view/redraw.h"
 
+#include "core/played_order.h"
 #include "view/field.h"
 #include "view/place_dot.h"
 
@@ -37,13 +38,10 @@ void RedrawAll(GameState& s, Host& host) {
 
     Canvas& canvas = host.FieldCanvas();
     const int last = s.HistoryPos < kLogSize ? s.HistoryPos : kMaxTurns;
-    for (int t = 1; t <= last; ++t) {
-        // Each turn replays in the order it was played: Red first unless
-        // the turn records that Green's dot came first.
-        const int first = s.MoveLogFirst[t] == 2 ? 2 : 1;
-        ReplayDot(s, canvas, t, first);
-        ReplayDot(s, canvas, t, 3 - first);
-    }
+    ForEachPlayedDot(s.MoveLogFirst, last, [&](int t, int side) {
+        ReplayDot(s, canvas, t, side);
+        return true;
+    });
     CountCaptured(s, 1, 1, s.FieldCols, s.FieldRows);
 }
 
