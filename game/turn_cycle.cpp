@@ -1,7 +1,12 @@
-// One press on the field, in the order the game has always run it:
-// ignore what cannot be played, open the turn's log record, grow the Area,
-// rebuild the candidates, place the dot with its captures, then let the
-// computer reply or announce the end, and finally recount and update texts.
+// One press on the field, in the order the game has always run it, in four
+// steps:
+//   1. Ignore: a press while the computer thinks, off the field, on a taken
+//      crossing, or with the log full, does nothing.
+//   2. Open: open the turn's log record, note the press, grow the Area and
+//      rebuild the candidates.
+//   3. Place: the human's dot with its captures; then the end of the game,
+//      or the computer's reply.
+//   4. Close: recount the captures, pass the turn and update the texts.
 #include "game/turn_cycle.h"
 
 #include "computer/candidates.h"
@@ -39,7 +44,7 @@ void OpenTurnRecord(GameState& s) {
 }  // namespace
 
 void FormMouseDown(GameState& s, Host& host, MouseButton button, int x, int y) {
-    // 1-4: ignored presses.
+    // 1. Ignore.
     if (s.ComputerBusy == 1) return;
     const int c = PixelToGrid(s, x);
     const int r = PixelToGrid(s, y);
@@ -53,7 +58,7 @@ void FormMouseDown(GameState& s, Host& host, MouseButton button, int x, int y) {
     const bool versusComputer = host.Checked(MenuItem::ProtKomp);
     const bool editing = host.Checked(MenuItem::Redaktor);
 
-    // 5-9: open the record, note the press, grow the Area, rebuild candidates.
+    // 2. Open.
     OpenTurnRecord(s);
     s.PlacedCol = static_cast<std::uint8_t>(c);
     s.PlacedRow = static_cast<std::uint8_t>(r);
@@ -61,12 +66,11 @@ void FormMouseDown(GameState& s, Host& host, MouseButton button, int x, int y) {
     GrowArea(s, c, r);
     RebuildCandidates(s);
 
-    // 10-11: the human's dot.
+    // 3. Place: the human's dot, then the end or the computer's reply.
     PlaceDot(s, host.FieldCanvas(), s.CurrentPlayer, c, r);
     const std::uint8_t opponent = Opponent(s.CurrentPlayer);
     MarkCandidatesAround(s, c, r);
 
-    // 12: the end, or the computer's reply.
     bool gameOverShown = false;
     if (BoardFull(s)) {
         host.ShowMessage(text::kGameOver);
@@ -75,7 +79,7 @@ void FormMouseDown(GameState& s, Host& host, MouseButton button, int x, int y) {
         ChooseComputerDot(s, host);
     }
 
-    // 13: closing steps.
+    // 4. Close.
     CountCaptured(s, s.AreaLeft, s.AreaTop, s.AreaRight, s.AreaBottom);
     host.SetPanelText(1, text::ScoreText(s.CapturedRed, s.CapturedGreen));
     if (!versusComputer && !editing) s.CurrentPlayer = opponent;
