@@ -4,14 +4,11 @@
 #include <cstring>
 
 #include "computer/threat_reuse.h"
+#include "core/neighbours.h"
 
 namespace kn::threatsearch {
 
 namespace {
-
-// Up-left, up, up-right, right, down-right, down, down-left, left.
-constexpr int kRingStep[8] = {-kTableSize - 1, -1, kTableSize - 1, kTableSize,
-                              kTableSize + 1,  1,  -kTableSize + 1, -kTableSize};
 
 // A last-level dot found worth `total` at (c, r) in a helper's search: it
 // is marked in the helper's own marks (it is marked for the real search
