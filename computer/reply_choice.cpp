@@ -1,7 +1,7 @@
 #include "computer/reply_choice.h"
 
-#include "computer/tactics.h"
 #include "computer/reply_search.h"
+#include "computer/tactics.h"
 #include "computer/threats.h"
 
 namespace kn {
@@ -22,7 +22,7 @@ struct Searches {
     }
     // The look-ahead's first ply needs only whether the human's best answer
     // is 0.
-    static void BeforeLookAhead(ReplyState& rs) { rs.peakSignOnly = true; }
+    static void BeforeLookAhead(ReplyState& rs) { rs.ahead.peakSignOnly = true; }
     static int SearchReply(GameState& s, ReplyState& rs, int level, int side) {
         return kn::SearchReply(s, rs, level, side);
     }
