@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "computer/search_position.h"
+#include "computer/stamped_set.h"
 #include "core/levels.h"
 
 namespace kn {
@@ -26,8 +27,7 @@ struct LookAheadScratch {
     int belowCount = 0;
     int belowDepth = 0;
     bool belowValid = false;
-    std::uint32_t belowSeen[SearchPosition::kCells]{};  // == belowStamp: in belowCells
-    std::uint32_t belowStamp = 0;
+    StampedSet<SearchPosition::kCells> belowListed;  // the crossings in belowCells
     // The reply reads ReplyPeak only as ReplyPeak != 0 when SearchScore
     // is 0: with this set, the look-ahead keeps just that exact.
     bool peakSignOnly = false;
@@ -130,13 +130,12 @@ struct LookAheadScratch {
     std::uint16_t keptRegions[kKeptRegionCells];
     // The computer's dot above the last ply whose kept regions are not yet
     // on the board (-1: none), with where they lie in the pool; and the
-    // crossings of the regions last looked up (== regionMapStamp).
+    // crossings of the regions last looked up.
     int pendingCell = -1;
     int pendingSide = 0;
     std::uint32_t pendingAt = 0;
     int pendingCount = 0;
-    std::uint32_t regionMap[SearchPosition::kCells]{};
-    std::uint32_t regionMapStamp = 0;
+    StampedSet<SearchPosition::kCells> regionMap;
     int regionMapCell = -1;
     std::uint32_t regionMapAt = 0, regionMapLap = 0;
     std::uint32_t keptRegionsLap = 1;

@@ -206,14 +206,11 @@ void ForEachEligible(const ReplyState& rs, bool firstPly, Visit&& visit) {
 // for as long as the dot just placed stands.
 void ListEligibleBelow(ReplyState& rs) {
     rs.ahead.belowValid = false;
-    if (++rs.ahead.belowStamp == 0) {
-        std::memset(rs.ahead.belowSeen, 0, sizeof rs.ahead.belowSeen);
-        rs.ahead.belowStamp = 1;
-    }
+    rs.ahead.belowListed.Clear();
     int count = 0;
     ForEachEligible(rs, false, [&](int cell) {
         rs.ahead.belowCells[count++] = static_cast<std::uint16_t>(cell);
-        rs.ahead.belowSeen[cell] = rs.ahead.belowStamp;
+        rs.ahead.belowListed.Insert(cell);
         return true;
     });
     rs.ahead.belowCount = count;
@@ -227,7 +224,7 @@ void ListEligibleBelow(ReplyState& rs) {
 bool KnownEligible(const ReplyState& rs, bool firstPly, int i) {
     if (rs.pos.Board(i) != CellEmpty) return false;
     if (firstPly) return true;
-    return rs.ahead.belowValid && rs.ahead.belowSeen[i] == rs.ahead.belowStamp;
+    return rs.ahead.belowValid && rs.ahead.belowListed.Contains(i);
 }
 
 // The line as the last ply sees it: how many dots of its side (the
@@ -385,7 +382,7 @@ void TakePendingRegions(ReplyState& rs) {
 // Whether the crossing i, free on the board, is the pending dot's or lies
 // in the regions it takes (MapPendingRegions has marked them).
 bool PendingHolds(const ReplyState& rs, int i) {
-    return i == rs.ahead.pendingCell || rs.ahead.regionMap[i] == rs.ahead.regionMapStamp;
+    return i == rs.ahead.pendingCell || rs.ahead.regionMap.Contains(i);
 }
 
 // What the human's dot at i, which passes the closing test, captures on
@@ -436,12 +433,9 @@ AboveLastPly LookAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i) {
 // one line after another.
 void MapPendingRegions(ReplyState& rs) {
     if (rs.ahead.regionMapCell == rs.ahead.pendingCell && rs.ahead.regionMapAt == rs.ahead.pendingAt && rs.ahead.regionMapLap == rs.ahead.keptRegionsLap) return;
-    if (++rs.ahead.regionMapStamp == 0) {
-        std::memset(rs.ahead.regionMap, 0, sizeof rs.ahead.regionMap);
-        rs.ahead.regionMapStamp = 1;
-    }
+    rs.ahead.regionMap.Clear();
     const std::uint16_t* cells = rs.ahead.keptRegions + rs.ahead.pendingAt;
-    for (int k = 0; k < rs.ahead.pendingCount; ++k) rs.ahead.regionMap[cells[k] & ~SearchPosition::kRegionStart] = rs.ahead.regionMapStamp;
+    for (int k = 0; k < rs.ahead.pendingCount; ++k) rs.ahead.regionMap.Insert(cells[k] & ~SearchPosition::kRegionStart);
     rs.ahead.regionMapCell = rs.ahead.pendingCell;
     rs.ahead.regionMapAt = rs.ahead.pendingAt;
     rs.ahead.regionMapLap = rs.ahead.keptRegionsLap;

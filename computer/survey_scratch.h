@@ -4,14 +4,15 @@
 // that dot cannot have changed it (threat_reuse.h says where).
 //
 // Its caches hold under a stamp: an entry is valid where its stamp equals
-// the search's (baseStamp for the first position, pairsStamp for the
-// candidates' pairs, latentStamp for the latent dots), so a new search
-// "clears" them by counting the stamp on.
+// the search's (baseStamp for the first position; the candidates' pairs
+// and the latent dots are StampedSets), so a new search "clears" them by
+// counting the stamp on.
 #pragma once
 
 #include <cstdint>
 
 #include "computer/search_position.h"
+#include "computer/stamped_set.h"
 
 namespace kn {
 
@@ -76,8 +77,7 @@ struct FirstSurvey {
     // pass the closing test once it stands, with what they capture and
     // where their searches looked (nearCells[nearStart[i]] on, nearCount[i]
     // of them).
-    std::uint32_t pairsSurveyed[SearchPosition::kCells]{};  // == pairsStamp: a candidate then
-    std::uint32_t pairsStamp = 0;
+    StampedSet<SearchPosition::kCells> pairsSurveyed;  // a candidate then
     std::int8_t quietFirst[SearchPosition::kCells];
     SearchPosition::Box ownLooked[SearchPosition::kCells];
     bool ownCloses[SearchPosition::kCells];   // its closing test passed
@@ -99,9 +99,8 @@ struct FirstSurvey {
     std::uint8_t nearRootCount[SearchPosition::kCells];
     // Last-level dots that would capture before the quiet dot if only
     // their closing test passed, found as they are needed.
-    std::uint32_t latentSeen[SearchPosition::kCells]{};
+    StampedSet<SearchPosition::kCells> latentSeen;
     bool latent[SearchPosition::kCells];
-    std::uint32_t latentStamp = 0;
 };
 
 }  // namespace kn

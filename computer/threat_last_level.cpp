@@ -60,14 +60,10 @@ namespace {
 // window among those given to `offer` by `list`.
 template <typename List, typename Try>
 void EachOnce(ReplyState& rs, List&& list, Try&& tryDot) {
-    if (++rs.threat.leafStamp == 0) {
-        std::memset(rs.threat.leafSeen, 0, sizeof rs.threat.leafSeen);
-        rs.threat.leafStamp = 1;
-    }
+    rs.threat.leafSeen.Clear();
     const SearchPosition& p = rs.pos;
     const auto offer = [&](int i) {
-        if (rs.threat.leafSeen[i] == rs.threat.leafStamp) return;
-        rs.threat.leafSeen[i] = rs.threat.leafStamp;
+        if (!rs.threat.leafSeen.InsertNew(i)) return;
         if (!p.InWindow(i) || p.Candidate(i) != 1) return;
         const int c = SearchPosition::Col(i), r = SearchPosition::Row(i);
         if (rs.SearchTable[c][r][1] != 0 || rs.SearchTable[c][r][2] != 0) return;
@@ -130,14 +126,11 @@ bool InBlockOfLastDot(const ReplyState& rs, int x) {
 // board entries of the undo log from qMark on are q and its changes.
 void FindTouched(ReplyState& rs) {
     rs.threat.touchedFound = true;
-    if (++rs.threat.touchedStamp == 0) {
-        std::memset(rs.threat.touched, 0, sizeof rs.threat.touched);
-        rs.threat.touchedStamp = 1;
-    }
+    rs.threat.touched.Clear();
     const auto under = [&](int n) {
-        rs.threat.look.ForEachUnder(n, rs.threat.surveyStamp, [&](int x) { rs.threat.touched[x] = rs.threat.touchedStamp; });
+        rs.threat.look.ForEachUnder(n, rs.threat.surveyStamp, [&](int x) { rs.threat.touched.Insert(x); });
         rs.survey.baseLook.ForEachUnder(n, rs.survey.baseStamp, [&](int x) {
-            if (rs.survey.baseIndexed[x] == rs.threat.surveyStamp) rs.threat.touched[x] = rs.threat.touchedStamp;
+            if (rs.survey.baseIndexed[x] == rs.threat.surveyStamp) rs.threat.touched.Insert(x);
         });
     };
     rs.pos.ForEachBoardChangeSince(rs.threat.qMark, under);
@@ -146,9 +139,9 @@ void FindTouched(ReplyState& rs) {
 // Whether the crossings listed for the surveyed dot x, which captured
 // nothing, hold neither q nor one that q's trial capture changed.
 bool ListAvoidsLastDot(ReplyState& rs, int x) {
-    if (rs.threat.lookKind[x] == 0) return false;
+    if (rs.threat.lookKind[x] == LookKind::NotFiled) return false;
     if (!rs.threat.touchedFound) FindTouched(rs);
-    return rs.threat.touched[x] != rs.threat.touchedStamp;
+    return !rs.threat.touched.Contains(x);
 }
 
 // Whether the surveyed dot x that passed the closing test before q has
@@ -174,8 +167,6 @@ bool CaptureAsBefore(ReplyState& rs, int x) {
 // it, so x encloses exactly what it enclosed before q, or less where q
 // stands inside such a region: only the dots that captured before q can
 // capture now. Otherwise every dot that passed before is tried again.
-// leafMode: 0 q not quiet, merging chains; 1 quiet, merging none; 2
-// quiet, merging some; 3 not quiet, merging none.
 template <typename Offer>
 void CellsAfterDot(ReplyState& rs, Offer&& offer) {
     const int q = rs.threat.line[rs.threat.lineDepth - 1];
@@ -203,7 +194,7 @@ void CellsAfterDot(ReplyState& rs, Offer&& offer) {
         NearCells(rs.pos, q, offer);
     }
     for (int k = 0; k < rs.threat.capturingCount; ++k) offer(rs.threat.capturing[k]);
-    if (rs.threat.leafMode == 0 || rs.threat.leafMode == 3) {
+    if (MayChangeRegions(rs.threat.leafMode)) {
         // One that captured nothing then captures nothing now unless q
         // stands on a crossing its searches looked at or q's capture
         // changed one (q's block holds no other case: a dot there has q in
@@ -220,7 +211,7 @@ void CellsAfterDot(ReplyState& rs, Offer&& offer) {
                 if (rs.threat.takenBefore[x] == 0 && rs.threat.lookedBefore[x].Meets(rs.threat.qChangedBox) && !ListAvoidsLastDot(rs, x)) offer(x);
             }
     }
-    if (rs.threat.leafMode == 0 || rs.threat.leafMode == 2) JunctionCells(rs, offer);
+    if (MergesChains(rs.threat.leafMode)) JunctionCells(rs, offer);
 }
 
 }  // namespace
@@ -233,7 +224,7 @@ int LastLevel(GameState& s, ReplyState& rs, int side) {
     // its closing test is the same where q merges no chains of its ring (it
     // passed then).
     SearchPosition& p = rs.pos;
-    const bool sameTest = rs.threat.leafMode == 1 || rs.threat.leafMode == 3;
+    const bool sameTest = !MergesChains(rs.threat.leafMode);
     const auto tryDot = [&](int i, int c, int r) {
         int total;
         if (rs.threat.nearKnown[i] == rs.threat.nearKnownStamp) {
@@ -325,7 +316,7 @@ void SurveyLastLevel(GameState& s, ReplyState& rs, int side) {
     rs.threat.lookUsed = 0;
     rs.threat.look.linkCount = 0;
     rs.threat.unlistedCount = 0;
-    rs.threat.leafMode = 0;
+    rs.threat.leafMode = LeafMode::NotQuietMerging;
     if (++rs.threat.surveyStamp == 0) {
         std::memset(rs.threat.surveyed, 0, sizeof rs.threat.surveyed);
         std::memset(rs.threat.junctionStamp, 0, sizeof rs.threat.junctionStamp);
@@ -371,16 +362,16 @@ void SurveyLastLevel(GameState& s, ReplyState& rs, int side) {
         }
         rs.threat.takenBefore[i] = static_cast<std::int16_t>(taken);
         rs.threat.surveyed[i] = rs.threat.surveyStamp;
-        rs.threat.lookKind[i] = 0;
+        rs.threat.lookKind[i] = LookKind::NotFiled;
         if (taken > 0) {
             rs.threat.capturing[rs.threat.capturingCount++] = static_cast<std::uint16_t>(i);
         } else if (looked < 0) {
             rs.threat.unlisted[rs.threat.unlistedCount++] = static_cast<std::uint16_t>(i);
         } else if (asBase) {
             rs.survey.baseIndexed[i] = rs.threat.surveyStamp;
-            rs.threat.lookKind[i] = 2;
+            rs.threat.lookKind[i] = LookKind::InBaseLook;
         } else {
-            rs.threat.lookKind[i] = 1;
+            rs.threat.lookKind[i] = LookKind::InLook;
             rs.threat.look.File(i, rs.threat.lookPool + rs.threat.lookUsed, looked, rs.threat.surveyStamp);
             rs.threat.lookUsed += static_cast<std::uint32_t>(looked);
         }

@@ -106,7 +106,7 @@ inline bool NearAsBefore(const ReplyState& rs, int q2, int apart) {
 // ring neighbour of q2, or one that touched no chain.
 inline bool NearTestsAsBefore(const ReplyState& rs, int q2) {
     // A ring neighbour of q1 may have become a candidate only with it.
-    if (rs.threat.first < 0 || rs.survey.pairsSurveyed[q2] != rs.survey.pairsStamp || !FirstMergedNoneNear(rs, q2)) return false;
+    if (rs.threat.first < 0 || !rs.survey.pairsSurveyed.Contains(q2) || !FirstMergedNoneNear(rs, q2)) return false;
     return SearchPosition::Apart(rs.threat.first, q2) >= 2 || rs.threat.firstMerged == 0;
 }
 

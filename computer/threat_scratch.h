@@ -3,7 +3,7 @@
 // changed below the line's dots, and its own survey below the first dot.
 //
 // Every cache here is valid only under the line it was found for: the
-// stamps (leafStamp, touchedStamp, surveyStamp, nearKnownStamp) are counted
+// stamps (leafSeen, touched, surveyStamp, nearKnownStamp) are counted
 // on whenever the line's dot they depend on changes, and the tests in
 // threat_reuse.h decide where a finding from above still holds.
 #pragma once
@@ -11,9 +11,33 @@
 #include <cstdint>
 
 #include "computer/search_position.h"
+#include "computer/stamped_set.h"
 #include "computer/survey_scratch.h"
 
 namespace kn {
+
+// What the level-2 dot q can have changed for the last level below it:
+// whether it is quiet for the regions (SearchPosition::RegionQuiet) and
+// whether it merges chains of its ring. The first three follow
+// RegionQuiet's answer.
+enum class LeafMode : std::uint8_t {
+    NotQuietMerging = 0,
+    QuietMergingNone = 1,
+    QuietMerging = 2,
+    NotQuietMergingNone = 3,
+};
+// q may have opened or closed a region: the dots that captured nothing
+// before must be looked at again where q touches what they looked at.
+constexpr bool MayChangeRegions(LeafMode m) { return m == LeafMode::NotQuietMerging || m == LeafMode::NotQuietMergingNone; }
+// q merged chains: dots that did not pass the closing test may pass now.
+constexpr bool MergesChains(LeafMode m) { return m == LeafMode::NotQuietMerging || m == LeafMode::QuietMerging; }
+
+// Where a surveyed dot that captured nothing has its crossings filed.
+enum class LookKind : std::uint8_t {
+    NotFiled = 0,
+    InLook = 1,      // ThreatScratch::look
+    InBaseLook = 2,  // FirstSurvey::baseLook, under baseIndexed
+};
 
 struct ThreatScratch {
     // The threat search's last level looks only where a dot may close: at
@@ -26,26 +50,22 @@ struct ThreatScratch {
     int firstCandidateCount = 0;
     int line[4] = {};
     int lineDepth = 0;
-    std::uint32_t leafSeen[SearchPosition::kCells]{};
-    std::uint32_t leafStamp = 0;
+    StampedSet<SearchPosition::kCells> leafSeen;
     // Below the level-2 dot q, the last level looks only where something
-    // can have changed (leafMode: 0 q is not quiet for the regions and
-    // merges chains; 1 quiet, merging none; 2 quiet, merging some; 3 not
-    // quiet, merging none; see SearchPosition::RegionQuiet). It knows the
+    // can have changed (leafMode). It knows the
     // last-level dots as they stood before q: which captured (capturing),
     // which passed the closing test, what they captured then and where
     // their capture searches looked (valid where surveyed == surveyStamp).
-    int leafMode = 0;
+    LeafMode leafMode = LeafMode::NotQuietMerging;
     // Whether q's trial capture changed the board around it, and where;
     // the undo log holds q and what it changed from qMark on.
     bool qChanged = false;
     SearchPosition::Box qChangedBox{};
     int qMark = 0;
     // The surveyed dots that captured nothing whose listed crossings hold
-    // q or one q's capture changed (== touchedStamp), found once per last
+    // q or one q's capture changed, found once per last
     // level when first asked for.
-    std::uint32_t touched[SearchPosition::kCells]{};
-    std::uint32_t touchedStamp = 0;
+    StampedSet<SearchPosition::kCells> touched;
     bool touchedFound = false;
     std::uint16_t capturing[SearchPosition::kCells];
     int capturingCount = 0;
@@ -60,8 +80,7 @@ struct ThreatScratch {
     std::uint32_t lookUsed = 0;
     LookIndex look;
     // How each surveyed dot that captured nothing has its crossings filed:
-    // lookKind 1 in look, 2 in baseLook (baseIndexed), 0 not at all.
-    std::uint8_t lookKind[SearchPosition::kCells];
+    LookKind lookKind[SearchPosition::kCells];
     std::uint16_t unlisted[SearchPosition::kCells];
     int unlistedCount = 0;
     // The dots that passed the closing test then, in the order found.

@@ -66,8 +66,7 @@ bool MayCaptureNear(GameState& s, ReplyState& rs, int q, int side) {
                 continue;
             }
             if (p.Candidate(x) != 1 || !p.MayPair(x, side)) continue;
-            if (rs.survey.latentSeen[x] != rs.survey.latentStamp) {
-                rs.survey.latentSeen[x] = rs.survey.latentStamp;
+            if (rs.survey.latentSeen.InsertNew(x)) {
                 rs.survey.latent[x] = !p.Closes(x, side) && p.CaptureIfPlaced(x, side) > 0;
                 ++rs.TrialDots;
                 LetEventsRun(s, rs);
@@ -107,15 +106,12 @@ void KeepNearRoots(ReplyState& rs, int q, int side) {
 void SurveyPairs(GameState& s, ReplyState& rs, int side) {
     SearchPosition& p = rs.pos;
     std::uint32_t used = 0;
-    if (++rs.survey.pairsStamp == 0) {
-        std::memset(rs.survey.pairsSurveyed, 0, sizeof rs.survey.pairsSurveyed);
-        rs.survey.pairsStamp = 1;
-    }
+    rs.survey.pairsSurveyed.Clear();
     for (int c = p.Left(); c <= p.Right(); ++c) {
         for (int r = p.Top(); r <= p.Bottom(); ++r) {
             const int q = SearchPosition::At(c, r);
             if (p.Candidate(q) != 1) continue;
-            rs.survey.pairsSurveyed[q] = rs.survey.pairsStamp;
+            rs.survey.pairsSurveyed.Insert(q);
             const int quiet = p.RegionQuiet(q, side);
             rs.survey.quietFirst[q] = static_cast<std::int8_t>(quiet);
             KeepNearRoots(rs, q, side);

@@ -97,11 +97,11 @@ bool TryUpperDot(GameState& s, ReplyState& rs, int level, int top, int side, int
     }
     p.MarkCandidatesAround(i);
     rs.threat.line[rs.threat.lineDepth++] = i;
-    rs.threat.leafMode = quiet;
-    if (chainStable) rs.threat.leafMode = 3;
+    rs.threat.leafMode = static_cast<LeafMode>(quiet);
+    if (chainStable) rs.threat.leafMode = LeafMode::NotQuietMergingNone;
     if (firstOfThree) rs.threat.farFrom = rs.survey.quietFirst[i] == 1 ? i : -1;
     sub = SearchThreatsOn(s, rs, level - 1, top, side);
-    rs.threat.leafMode = 0;
+    rs.threat.leafMode = LeafMode::NotQuietMerging;
     rs.threat.nearValid = rs.threat.nearTests = rs.threat.nearCaptures = false;
     if (level == 3) {
         rs.threat.farFrom = -1;
@@ -220,10 +220,7 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
 
     if (level == 2) {
         SurveyLastLevel(s, rs, side);
-        if (++rs.survey.latentStamp == 0) {
-            std::memset(rs.survey.latentSeen, 0, sizeof rs.survey.latentSeen);
-            rs.survey.latentStamp = 1;
-        }
+        rs.survey.latentSeen.Clear();
     }
     if (level == 2 && top == 3 && rs.threat.farFrom >= 0 && !CapturingLeft(rs)) {
         RunSecondsBelowQuiet(s, rs, side, best);
