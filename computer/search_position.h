@@ -9,6 +9,13 @@
 // the crossings they reach with a generation stamp instead of clearing a
 // table. The answers are those of the game's JoinDot, CaptureFrom and
 // MarkCandidatesAround for the same position, dot by dot.
+//
+// Invariants the searches rely on: every change to the board, the
+// candidates or the forest goes through the undo log (Log), so Rollback to
+// a Mark restores the position exactly; the log holds the deepest line
+// (kLogSize, from core/levels.h). The forest's roots are not the game's
+// chain numbers; only "same chain or not" is asked of it, which is the same
+// for both.
 #pragma once
 
 #include <cassert>
