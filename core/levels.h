@@ -53,18 +53,24 @@ inline constexpr int kLevelCount = static_cast<int>(sizeof kLevels / sizeof kLev
 // The level a new window starts at.
 inline constexpr int kDefaultLevel = 2;
 
+// Where level `number` stands in kLevels, -1 when no level has that number.
+constexpr int LevelIndex(int number) {
+    for (int k = 0; k < kLevelCount; ++k)
+        if (kLevels[k].number == number) return k;
+    return -1;
+}
+
 // The row of level `number`, or null when no level has that number.
 constexpr const Level* FindLevel(int number) {
-    for (const Level& level : kLevels)
-        if (level.number == number) return &level;
-    return nullptr;
+    const int k = LevelIndex(number);
+    return k < 0 ? nullptr : &kLevels[k];
 }
 
 // The row of level `number`; a number no level has (only a damaged state
 // holds one) plays as the default level.
 constexpr const Level& LevelOf(int number) {
-    const Level* level = FindLevel(number);
-    return level != nullptr ? *level : *FindLevel(kDefaultLevel);
+    const int k = LevelIndex(number);
+    return kLevels[k >= 0 ? k : LevelIndex(kDefaultLevel)];
 }
 
 // The depths of one threat-search reply at level `number`.
@@ -87,7 +93,7 @@ inline constexpr int kDeepestThreats = DeepestOf(&SearchDepths::threats);
 // human's answer to it.
 inline constexpr int kMaxLineDots = 2 * kDeepestLookAhead;
 
-static_assert(LevelOf(kDefaultLevel).number == kDefaultLevel, "the default level is a row of the table");
+static_assert(LevelIndex(kDefaultLevel) >= 0, "the default level is a row of the table");
 static_assert(kDeepestLookAhead >= 1 && kDeepestThreats >= 1);
 
 }  // namespace kn
