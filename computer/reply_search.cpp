@@ -85,9 +85,10 @@ void ListMarkedCrossings(ReplyState& rs) {
             if (b != 0 && b != a) rs.ahead.byMark[rs.ahead.byMarkCount++] = {b, cell};
         }
     }
-    std::sort(rs.ahead.byMark, rs.ahead.byMark + rs.ahead.byMarkCount, [](const LookAheadScratch::MarkedCell& x, const LookAheadScratch::MarkedCell& y) {
-        return x.mark != y.mark ? x.mark < y.mark : x.cell < y.cell;
-    });
+    std::sort(rs.ahead.byMark, rs.ahead.byMark + rs.ahead.byMarkCount,
+              [](const LookAheadScratch::MarkedCell& x, const LookAheadScratch::MarkedCell& y) {
+                  return x.mark != y.mark ? x.mark < y.mark : x.cell < y.cell;
+              });
 }
 
 // SearchPosition::MayPair for the marked crossing i, from what it was when
@@ -160,8 +161,10 @@ MarkRange CellsMarked(const ReplyState& rs, std::int16_t mark) {
     if (mark == 0) return {nullptr, nullptr};
     const auto* first = rs.ahead.byMark;
     const auto* last = rs.ahead.byMark + rs.ahead.byMarkCount;
-    const auto* lo = std::lower_bound(first, last, mark, [](const LookAheadScratch::MarkedCell& x, std::int16_t m) { return x.mark < m; });
-    const auto* hi = std::upper_bound(lo, last, mark, [](std::int16_t m, const LookAheadScratch::MarkedCell& x) { return m < x.mark; });
+    const auto* lo = std::lower_bound(first, last, mark,
+                                      [](const LookAheadScratch::MarkedCell& x, std::int16_t m) { return x.mark < m; });
+    const auto* hi = std::upper_bound(lo, last, mark,
+                                      [](std::int16_t m, const LookAheadScratch::MarkedCell& x) { return m < x.mark; });
     return {lo, hi};
 }
 
@@ -280,7 +283,8 @@ bool LastCloses(ReplyState& rs, const LastPlyLine& line, int i) {
     }
     if (!line.keyed) return p.Closes(i, side);
     const std::uint64_t key = line.key << 13 | static_cast<std::uint64_t>(i);
-    LookAheadScratch::ClosesSlot& slot = rs.ahead.closesSlots[(key * 0x9E3779B97F4A7C15ull) >> (64 - rs.ahead.closesBits)];
+    LookAheadScratch::ClosesSlot& slot =
+        rs.ahead.closesSlots[(key * 0x9E3779B97F4A7C15ull) >> (64 - rs.ahead.closesBits)];
     if (slot.stamp == rs.ahead.lookAheadStamp && slot.key == key) return slot.closes;
     slot = {key, rs.ahead.lookAheadStamp, p.Closes(i, side)};
     return slot.closes;
@@ -305,7 +309,9 @@ enum class Stands { No, SameRegions, Fully };
 Stands CaptureStands(const ReplyState& rs, const LookAheadScratch::LastPlyCell& was, int side) {
     if (was.stamp != rs.ahead.lookAheadStamp) return Stands::No;
     int d = 0;
-    while (d < was.depth && d < rs.ahead.plyDepth && was.cell[d] == rs.ahead.plyCell[d] && was.side[d] == rs.ahead.plySide[d]) ++d;
+    while (d < was.depth && d < rs.ahead.plyDepth && was.cell[d] == rs.ahead.plyCell[d] &&
+           was.side[d] == rs.ahead.plySide[d])
+        ++d;
     bool inside = false;
     const auto touches = [&](int cell, int dotSide, bool changed, const SearchPosition::Box& box) {
         if (dotSide == side) return Touches(was.looked, cell, changed, box);
@@ -315,7 +321,8 @@ Stands CaptureStands(const ReplyState& rs, const LookAheadScratch::LastPlyCell& 
     for (int e = d; e < was.depth; ++e)
         if (touches(was.cell[e], was.side[e], was.changed[e], was.box[e])) return Stands::No;
     for (int e = d; e < rs.ahead.plyDepth; ++e)
-        if (touches(rs.ahead.plyCell[e], rs.ahead.plySide[e], rs.ahead.plyChanged[e], rs.ahead.plyBox[e])) return Stands::No;
+        if (touches(rs.ahead.plyCell[e], rs.ahead.plySide[e], rs.ahead.plyChanged[e], rs.ahead.plyBox[e]))
+            return Stands::No;
     return inside ? Stands::SameRegions : Stands::Fully;
 }
 
@@ -327,7 +334,8 @@ void StartCapture(ReplyState& rs, int i) {
         rs.ahead.keptRegionsUsed = 0;
     }
     rs.pos.StartTracking(i);
-    rs.pos.KeepRegions(rs.ahead.keptRegions + rs.ahead.keptRegionsUsed, LookAheadScratch::kKeptRegionCells - rs.ahead.keptRegionsUsed);
+    rs.pos.KeepRegions(rs.ahead.keptRegions + rs.ahead.keptRegionsUsed,
+                       LookAheadScratch::kKeptRegionCells - rs.ahead.keptRegionsUsed);
 }
 
 // Keeps the capture `taken` just found (since StartCapture), with what its
@@ -381,9 +389,7 @@ void TakePendingRegions(ReplyState& rs) {
 
 // Whether the crossing i, free on the board, is the pending dot's or lies
 // in the regions it takes (MapPendingRegions has marked them).
-bool PendingHolds(const ReplyState& rs, int i) {
-    return i == rs.ahead.pendingCell || rs.ahead.regionMap.Contains(i);
-}
+bool PendingHolds(const ReplyState& rs, int i) { return i == rs.ahead.pendingCell || rs.ahead.regionMap.Contains(i); }
 
 // What the human's dot at i, which passes the closing test, captures on
 // the last ply.
@@ -432,7 +438,9 @@ AboveLastPly LookAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i) {
 // they are marked already: the same dot often takes the same regions under
 // one line after another.
 void MapPendingRegions(ReplyState& rs) {
-    if (rs.ahead.regionMapCell == rs.ahead.pendingCell && rs.ahead.regionMapAt == rs.ahead.pendingAt && rs.ahead.regionMapLap == rs.ahead.keptRegionsLap) return;
+    if (rs.ahead.regionMapCell == rs.ahead.pendingCell && rs.ahead.regionMapAt == rs.ahead.pendingAt &&
+        rs.ahead.regionMapLap == rs.ahead.keptRegionsLap)
+        return;
     rs.ahead.regionMap.Clear();
     const std::uint16_t* cells = rs.ahead.keptRegions + rs.ahead.pendingAt;
     for (int k = 0; k < rs.ahead.pendingCount; ++k) rs.ahead.regionMap.Insert(cells[k] & ~SearchPosition::kRegionStart);
@@ -743,11 +751,13 @@ int SearchRoot(GameState& s, ReplyState& rs, int level, int side) {
 // closing-test slots it uses are cleared once per reply, as many as its
 // marked crossings call for.
 void PrepareLastPlyTables(ReplyState& rs) {
-    for (int k = 0; k < rs.ahead.markedCount; ++k) rs.ahead.lastPly[0][rs.ahead.markedCells[k]].stamp = rs.ahead.lastPly[1][rs.ahead.markedCells[k]].stamp = 0;
+    for (int k = 0; k < rs.ahead.markedCount; ++k)
+        rs.ahead.lastPly[0][rs.ahead.markedCells[k]].stamp = rs.ahead.lastPly[1][rs.ahead.markedCells[k]].stamp = 0;
     int wanted = 1;
     while ((1 << wanted) < rs.ahead.markedCount) ++wanted;
     rs.ahead.closesBits = std::clamp(2 * wanted + 3, 10, LookAheadScratch::kClosesBits);
-    for (; rs.ahead.closesCleared < 1 << rs.ahead.closesBits; ++rs.ahead.closesCleared) rs.ahead.closesSlots[rs.ahead.closesCleared].stamp = 0;
+    for (; rs.ahead.closesCleared < 1 << rs.ahead.closesBits; ++rs.ahead.closesCleared)
+        rs.ahead.closesSlots[rs.ahead.closesCleared].stamp = 0;
 }
 
 }  // namespace

@@ -89,9 +89,9 @@ struct ReplyState {
     bool positionLoaded = false;
 
     // Each search's own scratch, next to its code.
-    ThreatScratch threat;     // the threat searches (threat_scratch.h)
-    FirstSurvey survey;       // a depth-3 threat search's first position (survey_scratch.h)
-    LookAheadScratch ahead;   // the look-ahead (look_ahead_scratch.h)
+    ThreatScratch threat;    // the threat searches (threat_scratch.h)
+    FirstSurvey survey;      // a depth-3 threat search's first position (survey_scratch.h)
+    LookAheadScratch ahead;  // the look-ahead (look_ahead_scratch.h)
 
     // In a helper thread's state: where it records instead of marking, and
     // the flag that tells it to stop. In the reply's state: the helpers,

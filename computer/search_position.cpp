@@ -10,7 +10,6 @@ namespace kn {
 
 namespace {
 
-
 // Whether a set of ring positions (bit k for ring neighbour k) holds two
 // that lie two columns or two rows apart: the only pairs that may close.
 constexpr bool PairsApart(int mask) {

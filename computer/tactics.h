@@ -143,8 +143,7 @@ template <class State>
 void MarkQuietCrossing(GameState& s, State& rs) {
     for (int c = s.AreaLeft; c <= s.AreaRight; ++c) {
         for (int r = s.AreaTop; r <= s.AreaBottom; ++r) {
-            if (s.Board[c][r] != CellEmpty || rs.ThreatTable[c][r][1] != 0 || rs.ThreatTable[c][r][2] != 0)
-                continue;
+            if (s.Board[c][r] != CellEmpty || rs.ThreatTable[c][r][1] != 0 || rs.ThreatTable[c][r][2] != 0) continue;
             rs.ThreatTable[c][r][1] = kQuietMark;
             rs.ThreatTable[c][r][2] = kQuietMark;
             rs.Found = true;

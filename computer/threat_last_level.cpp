@@ -100,16 +100,19 @@ void JunctionCells(const ReplyState& rs, Offer&& offer) {
     for (int m = 0; m < rs.threat.mergedCount; ++m) {
         const int t = rs.threat.mergedRoots[m];
         if (rs.threat.junctionStamp[t] != rs.threat.surveyStamp) continue;
-        if (longest < 0 || rs.threat.junctionLength[t] > rs.threat.junctionLength[rs.threat.mergedRoots[longest]]) longest = m;
+        if (longest < 0 || rs.threat.junctionLength[t] > rs.threat.junctionLength[rs.threat.mergedRoots[longest]])
+            longest = m;
     }
     for (int m = 0; m < rs.threat.mergedCount; ++m) {
         const int t = rs.threat.mergedRoots[m];
         if (m == longest || rs.threat.junctionStamp[t] != rs.threat.surveyStamp) continue;
-        for (std::uint32_t link = rs.threat.junctionFirst[t]; link != 0; link = rs.threat.junctionLinks[link - 1].next) {
+        for (std::uint32_t link = rs.threat.junctionFirst[t]; link != 0;
+             link = rs.threat.junctionLinks[link - 1].next) {
             const int x = rs.threat.junctionLinks[link - 1].cell;
             int merged = 0;
             for (int k = 0; k < rs.threat.ringRootCount[x]; ++k)
-                for (int n = 0; n < rs.threat.mergedCount; ++n) merged += rs.threat.ringRoots[x][k] == rs.threat.mergedRoots[n];
+                for (int n = 0; n < rs.threat.mergedCount; ++n)
+                    merged += rs.threat.ringRoots[x][k] == rs.threat.mergedRoots[n];
             if (merged >= 2) offer(x);
         }
     }
@@ -153,7 +156,8 @@ bool CaptureAsBefore(ReplyState& rs, int x) {
     if (rs.threat.surveyed[x] != rs.threat.surveyStamp) return false;
     const int q = rs.threat.line[rs.threat.lineDepth - 1];
     const SearchPosition::Box& looked = rs.threat.lookedBefore[x];
-    if (!looked.Contains(SearchPosition::Col(q), SearchPosition::Row(q)) && !(rs.threat.qChanged && looked.Meets(rs.threat.qChangedBox)))
+    if (!looked.Contains(SearchPosition::Col(q), SearchPosition::Row(q)) &&
+        !(rs.threat.qChanged && looked.Meets(rs.threat.qChangedBox)))
         return true;
     return ListAvoidsLastDot(rs, x);
 }
@@ -208,7 +212,9 @@ void CellsAfterDot(ReplyState& rs, Offer&& offer) {
         if (rs.threat.qChanged)
             for (int k = 0; k < rs.threat.closedCount; ++k) {
                 const int x = rs.threat.closedList[k];
-                if (rs.threat.takenBefore[x] == 0 && rs.threat.lookedBefore[x].Meets(rs.threat.qChangedBox) && !ListAvoidsLastDot(rs, x)) offer(x);
+                if (rs.threat.takenBefore[x] == 0 && rs.threat.lookedBefore[x].Meets(rs.threat.qChangedBox) &&
+                    !ListAvoidsLastDot(rs, x))
+                    offer(x);
             }
     }
     if (MergesChains(rs.threat.leafMode)) JunctionCells(rs, offer);
@@ -230,8 +236,8 @@ int LastLevel(GameState& s, ReplyState& rs, int side) {
         if (rs.threat.nearKnown[i] == rs.threat.nearKnownStamp) {
             ++rs.TrialDots;
             total = rs.threat.nearTaken[i];
-        } else if (rs.threat.nearTests && rs.threat.nearListed[i] != rs.threat.nearKnownStamp && InBlockOfLastDot(rs, i) &&
-                   SearchPosition::Apart(i, rs.threat.first) > 2) {
+        } else if (rs.threat.nearTests && rs.threat.nearListed[i] != rs.threat.nearKnownStamp &&
+                   InBlockOfLastDot(rs, i) && SearchPosition::Apart(i, rs.threat.first) > 2) {
             // The block's closing tests are those with q alone, and this
             // dot did not pass then.
             ++rs.TrialDots;
@@ -242,7 +248,8 @@ int LastLevel(GameState& s, ReplyState& rs, int side) {
             const bool away = !InBlockOfLastDot(rs, i);
             const bool closes = (away && (sameTest || !TouchesMerged(rs, i))) || p.Closes(i, side);
             total = closes ? rs.threat.takenBefore[i] : 0;
-        } else if (rs.threat.surveyed[i] == rs.threat.surveyStamp && !InBlockOfLastDot(rs, i) && (sameTest || !TouchesMerged(rs, i))) {
+        } else if (rs.threat.surveyed[i] == rs.threat.surveyStamp && !InBlockOfLastDot(rs, i) &&
+                   (sameTest || !TouchesMerged(rs, i))) {
             // It passed the closing test before q and still does: only
             // its capture is searched again.
             ++rs.TrialDots;
@@ -284,7 +291,8 @@ void AddJunction(ReplyState& rs, int i, const int* touched, int count) {
             rs.threat.junctionFirst[t] = 0;
             rs.threat.junctionLength[t] = 0;
         }
-        rs.threat.junctionLinks[rs.threat.junctionLinkCount] = {static_cast<std::uint16_t>(i), rs.threat.junctionFirst[t]};
+        rs.threat.junctionLinks[rs.threat.junctionLinkCount] = {static_cast<std::uint16_t>(i),
+                                                                rs.threat.junctionFirst[t]};
         rs.threat.junctionFirst[t] = ++rs.threat.junctionLinkCount;
         ++rs.threat.junctionLength[t];
     }
@@ -295,7 +303,8 @@ void AddJunction(ReplyState& rs, int i, const int* touched, int count) {
 // chains it joined (only those chains changed), so its closing test and
 // its ring's chains are as they were.
 bool BaseHolds(const ReplyState& rs, int x) {
-    if (rs.threat.lineDepth != 1 || rs.threat.first < 0 || rs.survey.baseSurveyed[x] != rs.survey.baseStamp) return false;
+    if (rs.threat.lineDepth != 1 || rs.threat.first < 0 || rs.survey.baseSurveyed[x] != rs.survey.baseStamp)
+        return false;
     if (SearchPosition::Apart(x, rs.threat.first) <= 2) return false;
     for (int k = 0; k < rs.survey.baseRingCount[x]; ++k)
         for (int t = 0; t < rs.threat.firstMerged; ++t)
@@ -345,7 +354,8 @@ void SurveyLastLevel(GameState& s, ReplyState& rs, int side) {
         rs.threat.closedList[rs.threat.closedCount++] = static_cast<std::uint16_t>(i);
         int taken;
         int looked;  // how many crossings its searches looked at, listed, or -1
-        const int room = static_cast<int>(std::min<std::uint32_t>(ThreatScratch::kLookPerDot, kLookPool - rs.threat.lookUsed));
+        const int room =
+            static_cast<int>(std::min<std::uint32_t>(ThreatScratch::kLookPerDot, kLookPool - rs.threat.lookUsed));
         const bool asBase = fromBase && FirstAvoids(rs, rs.survey.baseLooked[i]);
         if (asBase) {
             // Its crossings are filed in the first position's index.

@@ -58,7 +58,8 @@ inline bool CapturingLeft(const ReplyState& rs) {
 inline bool PairLeft(const ReplyState& rs, int q) {
     for (std::uint32_t k = rs.survey.nearStart[q]; k < rs.survey.nearStart[q] + rs.survey.nearCount[q]; ++k) {
         if (rs.survey.nearCells[k].taken <= 0) continue;
-        const int c = SearchPosition::Col(rs.survey.nearCells[k].cell), r = SearchPosition::Row(rs.survey.nearCells[k].cell);
+        const int c = SearchPosition::Col(rs.survey.nearCells[k].cell),
+                  r = SearchPosition::Row(rs.survey.nearCells[k].cell);
         if (rs.SearchTable[c][r][1] == 0 && rs.SearchTable[c][r][2] == 0) return true;
     }
     return false;
@@ -80,7 +81,8 @@ inline bool FirstMergedNoneNear(const ReplyState& rs, int q2) {
 // its capture left q2's ring alone.
 inline bool QuietAsFirst(const ReplyState& rs, int q2) {
     // Three crossings away or more, q2 was a candidate of the first position.
-    if (rs.threat.first < 0 || SearchPosition::Apart(rs.threat.first, q2) < 3 || !FirstMergedNoneNear(rs, q2)) return false;
+    if (rs.threat.first < 0 || SearchPosition::Apart(rs.threat.first, q2) < 3 || !FirstMergedNoneNear(rs, q2))
+        return false;
     const int c = SearchPosition::Col(q2), r = SearchPosition::Row(q2);
     const SearchPosition::Box ring{static_cast<std::uint8_t>(c - 1), static_cast<std::uint8_t>(r - 1),
                                    static_cast<std::uint8_t>(c + 1), static_cast<std::uint8_t>(r + 1)};
@@ -95,7 +97,8 @@ inline bool QuietAsFirst(const ReplyState& rs, int q2) {
 // lies where q2's own trial capture looked. With `apart` five, no dot of
 // q2's block has q1 in its own.
 inline bool NearAsBefore(const ReplyState& rs, int q2, int apart) {
-    if (rs.threat.first < 0 || SearchPosition::Apart(rs.threat.first, q2) < apart || !FirstMergedNoneNear(rs, q2)) return false;
+    if (rs.threat.first < 0 || SearchPosition::Apart(rs.threat.first, q2) < apart || !FirstMergedNoneNear(rs, q2))
+        return false;
     return FirstAvoids(rs, rs.survey.ownLooked[q2]);
 }
 

@@ -28,7 +28,9 @@ enum class LeafMode : std::uint8_t {
 };
 // q may have opened or closed a region: the dots that captured nothing
 // before must be looked at again where q touches what they looked at.
-constexpr bool MayChangeRegions(LeafMode m) { return m == LeafMode::NotQuietMerging || m == LeafMode::NotQuietMergingNone; }
+constexpr bool MayChangeRegions(LeafMode m) {
+    return m == LeafMode::NotQuietMerging || m == LeafMode::NotQuietMergingNone;
+}
 // q merged chains: dots that did not pass the closing test may pass now.
 constexpr bool MergesChains(LeafMode m) { return m == LeafMode::NotQuietMerging || m == LeafMode::QuietMerging; }
 

@@ -27,8 +27,8 @@ void SurveyFirstPosition(GameState& s, ReplyState& rs, int side) {
         rs.survey.baseRingCount[i] = static_cast<std::uint8_t>(count);
         for (int t = 0; t < count; ++t) rs.survey.baseRingRoots[i][t] = static_cast<std::uint16_t>(touched[t]);
         if (rs.survey.baseCloses[i]) {
-            const int room =
-                static_cast<int>(std::min<std::uint32_t>(ThreatScratch::kLookPerDot, kLookPool - rs.survey.baseLookUsed));
+            const int room = static_cast<int>(
+                std::min<std::uint32_t>(ThreatScratch::kLookPerDot, kLookPool - rs.survey.baseLookUsed));
             p.StartTracking(i);
             p.ListTracked(i, rs.survey.baseLookPool + rs.survey.baseLookUsed, room);
             rs.survey.baseTaken[i] = static_cast<std::int16_t>(p.CaptureIfPlaced(i, side));
@@ -36,7 +36,8 @@ void SurveyFirstPosition(GameState& s, ReplyState& rs, int side) {
             rs.survey.baseLooked[i] = p.StopTracking();
             rs.survey.baseLookCount[i] = static_cast<std::int16_t>(rs.survey.baseTaken[i] == 0 ? looked : -1);
             if (rs.survey.baseTaken[i] == 0 && looked > 0) {
-                rs.survey.baseLook.File(i, rs.survey.baseLookPool + rs.survey.baseLookUsed, looked, rs.survey.baseStamp);
+                rs.survey.baseLook.File(i, rs.survey.baseLookPool + rs.survey.baseLookUsed, looked,
+                                        rs.survey.baseStamp);
                 rs.survey.baseLookUsed += static_cast<std::uint32_t>(looked);
             }
             LetEventsRun(s, rs);
@@ -132,7 +133,8 @@ void SurveyPairs(GameState& s, ReplyState& rs, int side) {
                 if (!p.Closes(x, side)) return;
                 p.StartTracking(x);
                 const int taken = p.CaptureIfPlaced(x, side);
-                rs.survey.nearCells[used++] = {static_cast<std::uint16_t>(x), static_cast<std::int16_t>(taken), p.StopTracking()};
+                rs.survey.nearCells[used++] = {static_cast<std::uint16_t>(x), static_cast<std::int16_t>(taken),
+                                               p.StopTracking()};
                 ++rs.survey.nearCount[q];
             });
             p.Rollback(mark);

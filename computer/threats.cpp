@@ -93,7 +93,8 @@ bool TryUpperDot(GameState& s, ReplyState& rs, int level, int top, int side, int
     }
     if (level == 2) {
         rs.threat.nearTests = rs.threat.nearValid || (top == 3 && NearTestsAsBefore(rs, i));
-        rs.threat.nearCaptures = rs.threat.nearValid || (rs.threat.nearTests && !rs.threat.qChanged && !rs.survey.ownChanged[i]);
+        rs.threat.nearCaptures =
+            rs.threat.nearValid || (rs.threat.nearTests && !rs.threat.qChanged && !rs.survey.ownChanged[i]);
     }
     p.MarkCandidatesAround(i);
     rs.threat.line[rs.threat.lineDepth++] = i;
@@ -338,7 +339,8 @@ int SearchThreats(GameState& s, ReplyState& rs, int level, int top, int side) {
     rs.threat.first = -1;
     rs.threat.nearValid = rs.threat.nearTests = rs.threat.nearCaptures = false;
     if (level == 3 && top == 3) {
-        std::copy(rs.threat.firstCandidates, rs.threat.firstCandidates + rs.threat.firstCandidateCount, rs.threat.liveSeconds);
+        std::copy(rs.threat.firstCandidates, rs.threat.firstCandidates + rs.threat.firstCandidateCount,
+                  rs.threat.liveSeconds);
         rs.threat.liveSecondCount = rs.threat.firstCandidateCount;
         SurveyPairs(s, rs, side);
         SurveyFirstPosition(s, rs, side);

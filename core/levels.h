@@ -33,8 +33,8 @@ struct SearchDepths {
 };
 
 struct Level {
-    int number;        // GameState::SkillLevel
-    MenuItem item;     // its row of the «Уровень» menu
+    int number;     // GameState::SkillLevel
+    MenuItem item;  // its row of the «Уровень» menu
     ComputerKind kind;
     SearchDepths depths;
     // The threat searches' depth with the best-speed switch ticked; the

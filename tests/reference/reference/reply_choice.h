@@ -1,9 +1,9 @@
 // The sequence of tactics that picks the computer's reply.
 #pragma once
 
-#include "reference/reply_state.h"
 #include "core/game_state.h"
 #include "core/levels.h"
+#include "reference/reply_state.h"
 
 namespace kn::reference {
 

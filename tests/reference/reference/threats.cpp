@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "computer/tactics.h"
-#include "reference/chains.h"
 #include "reference/candidates.h"
+#include "reference/chains.h"
 
 namespace kn::reference {
 
