@@ -38,15 +38,16 @@
 #include <vector>
 
 #include "computer/computer_move.h"
-#include "core/main_window.h"
-#include "core/turn_cycle.h"
+#include "computer/helper_tables.h"
 #include "core/game_state.h"
+#include "game/main_window.h"
+#include "game/turn_cycle.h"
 #include "games/seeded_play.h"
 #include "history/saved_game.h"
-#include "view/field.h"
 #include "reference/reply.h"
 #include "reference/reply_choice.h"
 #include "reference/reply_state.h"
+#include "view/field.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ private:
 int TimeSavedGame(const std::string& path, int col, int row, int level, bool bistr, int repeat, int threads) {
     auto loaded = std::make_unique<GameState>();
     LoadingHost host(path);
-    if (threads > 0) host.Helpers()->limit = threads - 1;
+    if (threads > 0) LimitHelpers(*host.Helpers(), threads - 1);
     FormCreate(*loaded, host);
     LoadGClick(*loaded, host);
     if (loaded->HistoryCount == 0) {
@@ -270,8 +271,8 @@ int main(int argc, char** argv) {
     std::printf("%-20s %-6s %4s | %9s %9s %9s %11s | %9s %9s %9s %11s | %7s\n", "set", "level", "pos", "fast med",
                 "p95", "max", "trials", "ref med", "p95", "max", "trials", "ratio");
     std::printf("%s\n", std::string(132, '-').c_str());
-    HelperTables helpers;  // kept from one reply to the next, as a window keeps them
-    if (threads > 0) helpers.limit = threads - 1;
+    HelperHandle helpers;  // kept from one reply to the next, as a window keeps them
+    if (threads > 0) LimitHelpers(helpers, threads - 1);
     int mismatches = 0;
     std::map<std::string, Totals> totals;
     for (const int size : sizes) {
@@ -305,7 +306,7 @@ int main(int argc, char** argv) {
                             rs->Opponent = Opponent(s.CurrentPlayer);
                             rs->host = &host;
                             t0 = Clock::now();
-                            reference::ChooseReplyCrossing(*thinking, *rs, bistr ? 2 : level);
+                            reference::ChooseReplyCrossing(*thinking, *rs, ReplyDepths(level, bistr));
                             sm.refMs = Ms(Clock::now() - t0);
                             sm.refDots = rs->TrialDots;
                             if (host.over) {

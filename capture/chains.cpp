@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "capture/table_bounds.h"
+#include "core/neighbours.h"
 
 namespace kn {
 namespace {
@@ -12,9 +13,6 @@ namespace {
 using capture_detail::AreaWindow;
 using capture_detail::InTable;
 using capture_detail::Window;
-
-// The eight neighbours clockwise from up-left (rows grow downwards).
-constexpr int kRing[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
 
 struct Crossing {
     int c, r;
@@ -55,7 +53,7 @@ public:
 
     // The k-th neighbour of D in ring order, when it lies inside the window.
     bool Neighbour(int k, Crossing& n) const {
-        n = {col_ + kRing[k][0], row_ + kRing[k][1]};
+        n = {col_ + kRingCol[k], row_ + kRingRow[k]};
         return window_.Contains(n.c, n.r);
     }
 

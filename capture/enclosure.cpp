@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "capture/table_bounds.h"
-#include "view/field.h"
+#include "core/field_pixels.h"
 
 namespace kn {
 namespace {

@@ -1,7 +1,7 @@
 #include "capture/outline.h"
 
 #include "capture/table_bounds.h"
-#include "view/field.h"
+#include "core/field_pixels.h"
 
 namespace kn {
 namespace {

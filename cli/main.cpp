@@ -11,11 +11,12 @@
 #include "cli/outline_recorder.h"
 #include "cli/sgf_commands.h"
 #include "core/game_state.h"
-#include "core/main_window.h"
-#include "core/menu_commands.h"
+#include "core/levels.h"
 #include "core/platform.h"
 #include "core/texts.h"
-#include "core/turn_cycle.h"
+#include "game/main_window.h"
+#include "game/menu_commands.h"
+#include "game/turn_cycle.h"
 #include "history/saved_game.h"
 #include "view/field.h"
 
@@ -90,8 +91,18 @@ void PrintPosition(const GameState& s, const std::vector<cli::CaptureOutline>& o
     }
 }
 
+// The levels' numbers as a choice: "2 or 3".
+std::string LevelNumbers() {
+    std::string text;
+    for (int k = 0; k < kLevelCount; ++k) {
+        if (k > 0) text += k + 1 == kLevelCount ? " or " : ", ";
+        text += std::to_string(kLevels[k].number);
+    }
+    return text;
+}
+
 int Play(int argc, char** argv) {
-    int size = 15, level = 2;
+    int size = 15, level = kDefaultLevel;
     bool fast = false, humanGreen = false;
     std::optional<std::string> saveFile;
     std::vector<std::string> moves;
@@ -104,7 +115,7 @@ int Play(int argc, char** argv) {
                 return Fail("--size needs a number from 10 to 63");
         } else if (a == "--level") {
             const char* v = value();
-            if (!v || !ParseNumber(v, level) || (level != 2 && level != 3)) return Fail("--level needs 2 or 3");
+            if (!v || !ParseNumber(v, level) || FindLevel(level) == nullptr) return Fail("--level needs " + LevelNumbers());
         } else if (a == "--fast") {
             fast = true;
         } else if (a == "--human") {
@@ -131,7 +142,7 @@ int Play(int argc, char** argv) {
     FormPaint(*s, host);
     s->FieldCols = s->FieldRows = static_cast<std::uint8_t>(size);
     DrawField(*s, host, false);
-    if (level == 3) Na3Click(*s, host);
+    LevelClick(*s, host, *FindLevel(level));
     if (fast) BistrClick(*s, host);
     if (humanGreen) s->CurrentPlayer = 2;
     recorder.outlines.clear();

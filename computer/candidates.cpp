@@ -4,16 +4,9 @@
 
 #include "capture/capture.h"
 #include "capture/chains.h"
+#include "core/neighbours.h"
 
 namespace kn {
-
-namespace {
-
-// Up-left, up, up-right, right, down-right, down, down-left, left.
-constexpr int kRingCol[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
-constexpr int kRingRow[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
-
-}  // namespace
 
 void MarkCandidatesAround(GameState& s, int col, int row) {
     s.Candidates[col][row] = 0;

@@ -2,10 +2,11 @@
 
 #include <memory>
 
+#include "computer/helper_tables.h"
 #include "computer/reply_choice.h"
 #include "computer/reply_state.h"
 #include "core/texts.h"
-#include "core/turn_cycle.h"
+#include "view/place_dot.h"
 
 namespace kn {
 
@@ -45,7 +46,7 @@ bool PlayableReply(const GameState& s, int& col, int& row) {
 
 }  // namespace
 
-ReplyPick PickReply(const GameState& s, bool bistr, Host* host, HelperTables* helpers) {
+ReplyPick PickReply(const GameState& s, bool bistr, Host* host, HelperHandle* handle) {
     // The search thinks on its own copy, so that nothing the window does
     // meanwhile (a repaint rebuilds the position) can change its result.
     const auto thinking = std::make_unique<Thinking>(s);
@@ -54,11 +55,12 @@ ReplyPick PickReply(const GameState& s, bool bistr, Host* host, HelperTables* he
     rs.Opponent = Opponent(s.CurrentPlayer);
     rs.host = host;
     // Moved, not shared: a reply started meanwhile would make its own.
+    HelperTables* helpers = handle != nullptr ? TablesOf(*handle) : nullptr;
     if (helpers != nullptr) {
         for (int k = 0; k < ReplyState::kMaxHelpers; ++k) rs.helpers[k] = std::move(helpers->helpers[k]);
         rs.helperLimit = helpers->limit;
     }
-    ChooseReplyCrossing(thinking->state, rs, bistr ? 2 : s.SkillLevel);
+    ChooseReplyCrossing(thinking->state, rs, ReplyDepths(s.SkillLevel, bistr));
     if (helpers != nullptr)
         for (int k = 0; k < ReplyState::kMaxHelpers; ++k) helpers->helpers[k] = std::move(rs.helpers[k]);
     return {thinking->state.ReplyCol, thinking->state.ReplyRow, rs.TrialDots};

@@ -23,6 +23,6 @@ struct ReplyPick {
     int col = 0, row = 0;
     std::uint64_t trialDots = 0;
 };
-ReplyPick PickReply(const GameState& s, bool bistr, Host* host, HelperTables* helpers = nullptr);
+ReplyPick PickReply(const GameState& s, bool bistr, Host* host, HelperHandle* helpers = nullptr);
 
 }  // namespace kn

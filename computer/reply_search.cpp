@@ -1,6 +1,7 @@
 #include "computer/reply_search.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -26,11 +27,11 @@ namespace {
 constexpr int kWide = 1 << 20;
 
 // The chains of side with a dot in the 5 x 5 block around i as the
-// look-ahead begins (ReplyState::blockChains).
+// look-ahead begins (LookAheadScratch::blockChains).
 void ListBlockChains(ReplyState& rs, int i, int side) {
     const SearchPosition& p = rs.pos;
     const int col = SearchPosition::Col(i), row = SearchPosition::Row(i);
-    std::uint16_t* chains = rs.blockChains[side][i];
+    std::uint16_t* chains = rs.ahead.blockChains[side][i];
     int count = 0;
     for (int c = col - 2; c <= col + 2; ++c) {
         for (int r = row - 2; r <= row + 2; ++r) {
@@ -40,24 +41,24 @@ void ListBlockChains(ReplyState& rs, int i, int side) {
             bool met = false;
             for (int k = 0; k < count; ++k) met = met || chains[k] == chain;
             if (met) continue;
-            if (count == ReplyState::kBlockChains) {
-                rs.blockChainCount[side][i] = ReplyState::kManyBlockChains;
+            if (count == LookAheadScratch::kBlockChains) {
+                rs.ahead.blockChainCount[side][i] = LookAheadScratch::kManyBlockChains;
                 return;
             }
             chains[count++] = static_cast<std::uint16_t>(chain);
         }
     }
-    rs.blockChainCount[side][i] = static_cast<std::uint8_t>(count);
+    rs.ahead.blockChainCount[side][i] = static_cast<std::uint8_t>(count);
 }
 
 // Whether no two of the chains listed for i's block have become one
 // along the line.
 bool BlockChainsApart(const ReplyState& rs, int i, int side) {
-    const int count = rs.blockChainCount[side][i];
-    if (count == ReplyState::kManyBlockChains) return false;
-    int now[ReplyState::kBlockChains];
+    const int count = rs.ahead.blockChainCount[side][i];
+    if (count == LookAheadScratch::kManyBlockChains) return false;
+    int now[LookAheadScratch::kBlockChains];
     for (int k = 0; k < count; ++k) {
-        now[k] = rs.pos.ChainOf(rs.blockChains[side][i][k] - 1, side);
+        now[k] = rs.pos.ChainOf(rs.ahead.blockChains[side][i][k] - 1, side);
         for (int j = 0; j < k; ++j)
             if (now[j] == now[k]) return false;
     }
@@ -68,39 +69,40 @@ bool BlockChainsApart(const ReplyState& rs, int i, int side) {
 // stands.
 void ListMarkedCrossings(ReplyState& rs) {
     const SearchPosition& p = rs.pos;
-    rs.markedCount = 0;
-    rs.byMarkCount = 0;
+    rs.ahead.markedCount = 0;
+    rs.ahead.byMarkCount = 0;
     for (int c = p.Left(); c <= p.Right(); ++c) {
         for (int r = p.Top(); r <= p.Bottom(); ++r) {
             const std::int16_t a = rs.ThreatTable[c][r][1], b = rs.ThreatTable[c][r][2];
             if (a == 0 && b == 0) continue;
             const auto cell = static_cast<std::uint16_t>(SearchPosition::At(c, r));
-            rs.markedCells[rs.markedCount++] = cell;
-            rs.mayPairFirst[1][cell] = p.MayPair(cell, 1);
-            rs.mayPairFirst[2][cell] = p.MayPair(cell, 2);
+            rs.ahead.markedCells[rs.ahead.markedCount++] = cell;
+            rs.ahead.mayPairFirst[1][cell] = p.MayPair(cell, 1);
+            rs.ahead.mayPairFirst[2][cell] = p.MayPair(cell, 2);
             ListBlockChains(rs, cell, 1);
             ListBlockChains(rs, cell, 2);
-            if (a != 0) rs.byMark[rs.byMarkCount++] = {a, cell};
-            if (b != 0 && b != a) rs.byMark[rs.byMarkCount++] = {b, cell};
+            if (a != 0) rs.ahead.byMark[rs.ahead.byMarkCount++] = {a, cell};
+            if (b != 0 && b != a) rs.ahead.byMark[rs.ahead.byMarkCount++] = {b, cell};
         }
     }
-    std::sort(rs.byMark, rs.byMark + rs.byMarkCount, [](const ReplyState::MarkedCell& x, const ReplyState::MarkedCell& y) {
-        return x.mark != y.mark ? x.mark < y.mark : x.cell < y.cell;
-    });
+    std::sort(rs.ahead.byMark, rs.ahead.byMark + rs.ahead.byMarkCount,
+              [](const LookAheadScratch::MarkedCell& x, const LookAheadScratch::MarkedCell& y) {
+                  return x.mark != y.mark ? x.mark < y.mark : x.cell < y.cell;
+              });
 }
 
 // SearchPosition::MayPair for the marked crossing i, from what it was when
 // the look-ahead began unless a dot of the line's side stands next to it.
 bool MayPairNow(const ReplyState& rs, int i, int side) {
-    return rs.lineInRing[side][i] != 0 ? rs.pos.MayPair(i, side) : rs.mayPairFirst[side][i];
+    return rs.ahead.lineInRing[side][i] != 0 ? rs.pos.MayPair(i, side) : rs.ahead.mayPairFirst[side][i];
 }
 
 // Counts the line's dot of side at i in the rings and blocks it stands
 // in (by +1, or -1 when it is taken back).
 void CountInLine(ReplyState& rs, int i, int side, int by) {
     const int c = SearchPosition::Col(i), r = SearchPosition::Row(i);
-    std::uint8_t* block = rs.lineInBlock[side];
-    std::uint8_t* ring = rs.lineInRing[side];
+    std::uint8_t* block = rs.ahead.lineInBlock[side];
+    std::uint8_t* ring = rs.ahead.lineInRing[side];
     const auto step = static_cast<std::uint8_t>(by);  // wraps for -1
     if (c >= 2 && c + 2 < kTableSize && r >= 2 && r + 2 < kTableSize) {
         for (int dc = -2; dc <= 2; ++dc)
@@ -113,9 +115,9 @@ void CountInLine(ReplyState& rs, int i, int side, int by) {
         for (int dr = -2; dr <= 2; ++dr) {
             if (c + dc < 0 || c + dc >= kTableSize || r + dr < 0 || r + dr >= kTableSize) continue;
             const int n = SearchPosition::At(c + dc, r + dr);
-            rs.lineInBlock[side][n] = static_cast<std::uint8_t>(rs.lineInBlock[side][n] + by);
+            rs.ahead.lineInBlock[side][n] = static_cast<std::uint8_t>(rs.ahead.lineInBlock[side][n] + by);
             if (dc >= -1 && dc <= 1 && dr >= -1 && dr <= 1)
-                rs.lineInRing[side][n] = static_cast<std::uint8_t>(rs.lineInRing[side][n] + by);
+                rs.ahead.lineInRing[side][n] = static_cast<std::uint8_t>(rs.ahead.lineInRing[side][n] + by);
         }
     }
 }
@@ -128,38 +130,41 @@ int PlaceInLine(ReplyState& rs, int i, int side, bool counted) {
     SearchPosition& p = rs.pos;
     const int mark = p.Mark();
     p.SetBoard(i, static_cast<std::uint8_t>(side));
-    const int d = rs.plyDepth++;
-    rs.plyCell[d] = i;
-    rs.plySide[d] = side;
-    rs.plyCounted[d] = counted;
+    const int d = rs.ahead.plyDepth++;
+    assert(d < kMaxLineDots);
+    rs.ahead.plyCell[d] = i;
+    rs.ahead.plySide[d] = side;
+    rs.ahead.plyCounted[d] = counted;
     if (counted) CountInLine(rs, i, side, 1);
     int touched = 0;
     const int own = p.JoinDot(i, side, touched) ? p.CaptureAround(i, side) : 0;
-    rs.plyMerged[d] = touched >= 2;
-    rs.plyChanged[d] = p.BoardChangedSince(mark, i, rs.plyBox[d]);
+    rs.ahead.plyMerged[d] = touched >= 2;
+    rs.ahead.plyChanged[d] = p.BoardChangedSince(mark, i, rs.ahead.plyBox[d]);
     return own;
 }
 
 void TakeBackFromLine(ReplyState& rs, int mark) {
-    rs.pendingCell = -1;
-    const int d = --rs.plyDepth;
-    if (d < rs.belowDepth) rs.belowValid = false;
-    if (rs.plyCounted[d]) CountInLine(rs, rs.plyCell[d], rs.plySide[d], -1);
+    rs.ahead.pendingCell = -1;
+    const int d = --rs.ahead.plyDepth;
+    if (d < rs.ahead.belowDepth) rs.ahead.belowValid = false;
+    if (rs.ahead.plyCounted[d]) CountInLine(rs, rs.ahead.plyCell[d], rs.ahead.plySide[d], -1);
     rs.pos.Rollback(mark);
 }
 
 // The crossings carrying `mark` in either slot, in scan order.
 struct MarkRange {
-    const ReplyState::MarkedCell* begin;
-    const ReplyState::MarkedCell* end;
+    const LookAheadScratch::MarkedCell* begin;
+    const LookAheadScratch::MarkedCell* end;
 };
 
 MarkRange CellsMarked(const ReplyState& rs, std::int16_t mark) {
     if (mark == 0) return {nullptr, nullptr};
-    const auto* first = rs.byMark;
-    const auto* last = rs.byMark + rs.byMarkCount;
-    const auto* lo = std::lower_bound(first, last, mark, [](const ReplyState::MarkedCell& x, std::int16_t m) { return x.mark < m; });
-    const auto* hi = std::upper_bound(lo, last, mark, [](std::int16_t m, const ReplyState::MarkedCell& x) { return m < x.mark; });
+    const auto* first = rs.ahead.byMark;
+    const auto* last = rs.ahead.byMark + rs.ahead.byMarkCount;
+    const auto* lo = std::lower_bound(first, last, mark,
+                                      [](const LookAheadScratch::MarkedCell& x, std::int16_t m) { return x.mark < m; });
+    const auto* hi = std::upper_bound(lo, last, mark,
+                                      [](std::int16_t m, const LookAheadScratch::MarkedCell& x) { return m < x.mark; });
     return {lo, hi};
 }
 
@@ -175,13 +180,13 @@ void ForEachEligible(const ReplyState& rs, bool firstPly, Visit&& visit) {
         return visit(cell);
     };
     if (firstPly) {
-        for (int k = 0; k < rs.markedCount; ++k)
-            if (!offer(rs.markedCells[k])) return;
+        for (int k = 0; k < rs.ahead.markedCount; ++k)
+            if (!offer(rs.ahead.markedCells[k])) return;
         return;
     }
-    if (rs.belowValid) {
-        for (int k = 0; k < rs.belowCount; ++k)
-            if (!offer(rs.belowCells[k])) return;
+    if (rs.ahead.belowValid) {
+        for (int k = 0; k < rs.ahead.belowCount; ++k)
+            if (!offer(rs.ahead.belowCells[k])) return;
         return;
     }
     MarkRange a = CellsMarked(rs, rs.HumanChain), b = CellsMarked(rs, rs.ComputerChain);
@@ -203,20 +208,17 @@ void ForEachEligible(const ReplyState& rs, bool firstPly, Visit&& visit) {
 // Lists the crossings ForEachEligible offers below the first two plies,
 // for as long as the dot just placed stands.
 void ListEligibleBelow(ReplyState& rs) {
-    rs.belowValid = false;
-    if (++rs.belowStamp == 0) {
-        std::memset(rs.belowSeen, 0, sizeof rs.belowSeen);
-        rs.belowStamp = 1;
-    }
+    rs.ahead.belowValid = false;
+    rs.ahead.belowListed.Clear();
     int count = 0;
     ForEachEligible(rs, false, [&](int cell) {
-        rs.belowCells[count++] = static_cast<std::uint16_t>(cell);
-        rs.belowSeen[cell] = rs.belowStamp;
+        rs.ahead.belowCells[count++] = static_cast<std::uint16_t>(cell);
+        rs.ahead.belowListed.Insert(cell);
         return true;
     });
-    rs.belowCount = count;
-    rs.belowDepth = rs.plyDepth;
-    rs.belowValid = true;
+    rs.ahead.belowCount = count;
+    rs.ahead.belowDepth = rs.ahead.plyDepth;
+    rs.ahead.belowValid = true;
 }
 
 // Whether ForEachEligible is known, without listing, to offer the
@@ -225,12 +227,12 @@ void ListEligibleBelow(ReplyState& rs) {
 bool KnownEligible(const ReplyState& rs, bool firstPly, int i) {
     if (rs.pos.Board(i) != CellEmpty) return false;
     if (firstPly) return true;
-    return rs.belowValid && rs.belowSeen[i] == rs.belowStamp;
+    return rs.ahead.belowValid && rs.ahead.belowListed.Contains(i);
 }
 
 // The line as the last ply sees it: how many dots of its side (the
 // human's) it holds, whether one of them merged chains, and the key its
-// closing tests are kept under (ReplyState::closesSlots), made once for
+// closing tests are kept under (LookAheadScratch::closesSlots), made once for
 // all its crossings.
 struct LastPlyLine {
     int side = 0;
@@ -240,17 +242,24 @@ struct LastPlyLine {
     std::uint64_t key = 0;
 };
 
+// A line's key holds its side (2 bits), up to kKeyedLineDots crossings of
+// 13 bits and their count (2 bits); ClosesFor adds the tested crossing.
+constexpr int kKeyedLineDots = 3;
+static_assert(SearchPosition::kCells <= 1 << 13, "a crossing fits in 13 bits of a key");
+static_assert(kKeyedLineDots <= 3, "the dot count fits in 2 bits of a key");
+static_assert(2 + 13 * kKeyedLineDots + 2 + 13 <= 64, "a closing test's key fits in 64 bits");
+
 LastPlyLine LineForLastPly(const ReplyState& rs, int side) {
     LastPlyLine line;
     line.side = side;
     line.key = static_cast<std::uint64_t>(side);
-    for (int d = 0; d < rs.plyDepth; ++d) {
-        if (rs.plySide[d] != side) continue;
-        line.merged = line.merged || rs.plyMerged[d];
+    for (int d = 0; d < rs.ahead.plyDepth; ++d) {
+        if (rs.ahead.plySide[d] != side) continue;
+        line.merged = line.merged || rs.ahead.plyMerged[d];
         ++line.dotCount;
-        line.key = line.key << 13 | static_cast<std::uint64_t>(rs.plyCell[d]);
+        line.key = line.key << 13 | static_cast<std::uint64_t>(rs.ahead.plyCell[d]);
     }
-    line.keyed = line.dotCount <= 3;
+    line.keyed = line.dotCount <= kKeyedLineDots;
     line.key = line.key << 2 | static_cast<std::uint64_t>(line.dotCount);
     return line;
 }
@@ -265,18 +274,19 @@ LastPlyLine LineForLastPly(const ReplyState& rs, int side) {
 bool LastCloses(ReplyState& rs, const LastPlyLine& line, int i) {
     SearchPosition& p = rs.pos;
     const int side = line.side;
-    if (rs.lineInBlock[side][i] == 0 && (!line.merged || BlockChainsApart(rs, i, side))) {
-        if (rs.firstClosesStamp[side][i] != rs.lookAheadStamp) {
-            rs.firstClosesStamp[side][i] = rs.lookAheadStamp;
-            rs.firstCloses[side][i] = p.Closes(i, side);
+    if (rs.ahead.lineInBlock[side][i] == 0 && (!line.merged || BlockChainsApart(rs, i, side))) {
+        if (rs.ahead.firstClosesStamp[side][i] != rs.ahead.lookAheadStamp) {
+            rs.ahead.firstClosesStamp[side][i] = rs.ahead.lookAheadStamp;
+            rs.ahead.firstCloses[side][i] = p.Closes(i, side);
         }
-        return rs.firstCloses[side][i];
+        return rs.ahead.firstCloses[side][i];
     }
     if (!line.keyed) return p.Closes(i, side);
     const std::uint64_t key = line.key << 13 | static_cast<std::uint64_t>(i);
-    ReplyState::ClosesSlot& slot = rs.closesSlots[(key * 0x9E3779B97F4A7C15ull) >> (64 - rs.closesBits)];
-    if (slot.stamp == rs.lookAheadStamp && slot.key == key) return slot.closes;
-    slot = {key, rs.lookAheadStamp, p.Closes(i, side)};
+    LookAheadScratch::ClosesSlot& slot =
+        rs.ahead.closesSlots[(key * 0x9E3779B97F4A7C15ull) >> (64 - rs.ahead.closesBits)];
+    if (slot.stamp == rs.ahead.lookAheadStamp && slot.key == key) return slot.closes;
+    slot = {key, rs.ahead.lookAheadStamp, p.Closes(i, side)};
     return slot.closes;
 }
 
@@ -296,10 +306,12 @@ bool Touches(const SearchPosition::Box& looked, int cell, bool changed, const Se
 // the same regions are enclosed, but what they hold may differ.
 enum class Stands { No, SameRegions, Fully };
 
-Stands CaptureStands(const ReplyState& rs, const ReplyState::LastPlyCell& was, int side) {
-    if (was.stamp != rs.lookAheadStamp) return Stands::No;
+Stands CaptureStands(const ReplyState& rs, const LookAheadScratch::LastPlyCell& was, int side) {
+    if (was.stamp != rs.ahead.lookAheadStamp) return Stands::No;
     int d = 0;
-    while (d < was.depth && d < rs.plyDepth && was.cell[d] == rs.plyCell[d] && was.side[d] == rs.plySide[d]) ++d;
+    while (d < was.depth && d < rs.ahead.plyDepth && was.cell[d] == rs.ahead.plyCell[d] &&
+           was.side[d] == rs.ahead.plySide[d])
+        ++d;
     bool inside = false;
     const auto touches = [&](int cell, int dotSide, bool changed, const SearchPosition::Box& box) {
         if (dotSide == side) return Touches(was.looked, cell, changed, box);
@@ -308,52 +320,54 @@ Stands CaptureStands(const ReplyState& rs, const ReplyState::LastPlyCell& was, i
     };
     for (int e = d; e < was.depth; ++e)
         if (touches(was.cell[e], was.side[e], was.changed[e], was.box[e])) return Stands::No;
-    for (int e = d; e < rs.plyDepth; ++e)
-        if (touches(rs.plyCell[e], rs.plySide[e], rs.plyChanged[e], rs.plyBox[e])) return Stands::No;
+    for (int e = d; e < rs.ahead.plyDepth; ++e)
+        if (touches(rs.ahead.plyCell[e], rs.ahead.plySide[e], rs.ahead.plyChanged[e], rs.ahead.plyBox[e]))
+            return Stands::No;
     return inside ? Stands::SameRegions : Stands::Fully;
 }
 
 // Starts tracking a capture search for the dot at i and keeping the
 // regions it takes in the pool, on a new lap when the pool runs short.
 void StartCapture(ReplyState& rs, int i) {
-    if (ReplyState::kKeptRegionCells - rs.keptRegionsUsed < SearchPosition::kCells) {
-        ++rs.keptRegionsLap;  // the regions of every crossing pass on together
-        rs.keptRegionsUsed = 0;
+    if (LookAheadScratch::kKeptRegionCells - rs.ahead.keptRegionsUsed < SearchPosition::kCells) {
+        ++rs.ahead.keptRegionsLap;  // the regions of every crossing pass on together
+        rs.ahead.keptRegionsUsed = 0;
     }
     rs.pos.StartTracking(i);
-    rs.pos.KeepRegions(rs.keptRegions + rs.keptRegionsUsed, ReplyState::kKeptRegionCells - rs.keptRegionsUsed);
+    rs.pos.KeepRegions(rs.ahead.keptRegions + rs.ahead.keptRegionsUsed,
+                       LookAheadScratch::kKeptRegionCells - rs.ahead.keptRegionsUsed);
 }
 
 // Keeps the capture `taken` just found (since StartCapture), with what its
 // searches looked at, the regions it took and the line it was found under.
-void KeepCapture(ReplyState& rs, ReplyState::LastPlyCell& cell, int taken) {
+void KeepCapture(ReplyState& rs, LookAheadScratch::LastPlyCell& cell, int taken) {
     SearchPosition& p = rs.pos;
     cell.enclosed = p.EnclosedSinceTracking();
     cell.looked = p.StopTracking();
-    cell.regionsLap = rs.keptRegionsLap;
-    cell.regionsAt = static_cast<std::uint32_t>(rs.keptRegionsUsed);
+    cell.regionsLap = rs.ahead.keptRegionsLap;
+    cell.regionsAt = static_cast<std::uint32_t>(rs.ahead.keptRegionsUsed);
     cell.regionCount = p.StopKeepingRegions();
-    if (cell.regionCount > 0) rs.keptRegionsUsed += cell.regionCount;
-    cell.stamp = rs.lookAheadStamp;
+    if (cell.regionCount > 0) rs.ahead.keptRegionsUsed += cell.regionCount;
+    cell.stamp = rs.ahead.lookAheadStamp;
     cell.taken = static_cast<std::int16_t>(taken);
-    cell.depth = static_cast<std::uint8_t>(rs.plyDepth);
-    for (int d = 0; d < rs.plyDepth; ++d) {
-        cell.cell[d] = static_cast<std::uint16_t>(rs.plyCell[d]);
-        cell.side[d] = static_cast<std::uint8_t>(rs.plySide[d]);
-        cell.changed[d] = rs.plyChanged[d];
-        cell.box[d] = rs.plyBox[d];
+    cell.depth = static_cast<std::uint8_t>(rs.ahead.plyDepth);
+    for (int d = 0; d < rs.ahead.plyDepth; ++d) {
+        cell.cell[d] = static_cast<std::uint16_t>(rs.ahead.plyCell[d]);
+        cell.side[d] = static_cast<std::uint8_t>(rs.ahead.plySide[d]);
+        cell.changed[d] = rs.ahead.plyChanged[d];
+        cell.box[d] = rs.ahead.plyBox[d];
     }
 }
 
 // Whether the regions `cell` took are still in the pool.
-bool RegionsKept(const ReplyState& rs, const ReplyState::LastPlyCell& cell) {
-    return cell.regionsLap == rs.keptRegionsLap && cell.regionCount >= 0;
+bool RegionsKept(const ReplyState& rs, const LookAheadScratch::LastPlyCell& cell) {
+    return cell.regionsLap == rs.ahead.keptRegionsLap && cell.regionCount >= 0;
 }
 
 // The other side's dots the kept regions of side's dot at `cell` hold
 // now: what taking them again would capture.
-int KeptCapture(const ReplyState& rs, const ReplyState::LastPlyCell& cell, int side) {
-    const std::uint16_t* cells = rs.keptRegions + cell.regionsAt;
+int KeptCapture(const ReplyState& rs, const LookAheadScratch::LastPlyCell& cell, int side) {
+    const std::uint16_t* cells = rs.ahead.keptRegions + cell.regionsAt;
     const int other = side == 1 ? 2 : 1;
     int taken = 0;
     for (int k = 0; k < cell.regionCount; ++k)
@@ -365,24 +379,22 @@ int KeptCapture(const ReplyState& rs, const ReplyState::LastPlyCell& cell, int s
 // regions it takes, when PlaceAboveLastPly left them for later. The pool
 // still holds them: no capture has been kept since.
 void TakePendingRegions(ReplyState& rs) {
-    if (rs.pendingCell < 0) return;
+    if (rs.ahead.pendingCell < 0) return;
     SearchPosition& p = rs.pos;
-    p.SetBoard(rs.pendingCell, static_cast<std::uint8_t>(rs.pendingSide));
+    p.SetBoard(rs.ahead.pendingCell, static_cast<std::uint8_t>(rs.ahead.pendingSide));
     // The look-ahead reads no candidates.
-    p.TakeRegions(rs.keptRegions + rs.pendingAt, rs.pendingCount, rs.pendingSide, false);
-    rs.pendingCell = -1;
+    p.TakeRegions(rs.ahead.keptRegions + rs.ahead.pendingAt, rs.ahead.pendingCount, rs.ahead.pendingSide, false);
+    rs.ahead.pendingCell = -1;
 }
 
 // Whether the crossing i, free on the board, is the pending dot's or lies
 // in the regions it takes (MapPendingRegions has marked them).
-bool PendingHolds(const ReplyState& rs, int i) {
-    return i == rs.pendingCell || rs.regionMap[i] == rs.regionMapStamp;
-}
+bool PendingHolds(const ReplyState& rs, int i) { return i == rs.ahead.pendingCell || rs.ahead.regionMap.Contains(i); }
 
 // What the human's dot at i, which passes the closing test, captures on
 // the last ply.
 int LastCaptureOfClosing(ReplyState& rs, const LastPlyLine& line, int i) {
-    ReplyState::LastPlyCell& cell = rs.lastPly[line.side - 1][i];
+    LookAheadScratch::LastPlyCell& cell = rs.ahead.lastPly[line.side - 1][i];
     const Stands stands = CaptureStands(rs, cell, line.side);
     if (stands == Stands::Fully) return cell.taken;
     TakePendingRegions(rs);
@@ -413,7 +425,7 @@ struct AboveLastPly {
 AboveLastPly LookAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i) {
     const int side = line.side;
     const bool closes = LastCloses(rs, line, i);
-    const ReplyState::LastPlyCell& cell = rs.lastPly[side - 1][i];
+    const LookAheadScratch::LastPlyCell& cell = rs.ahead.lastPly[side - 1][i];
     const Stands stands = closes ? CaptureStands(rs, cell, side) : Stands::No;
     AboveLastPly look{};
     look.same = stands == Stands::Fully;
@@ -426,16 +438,15 @@ AboveLastPly LookAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i) {
 // they are marked already: the same dot often takes the same regions under
 // one line after another.
 void MapPendingRegions(ReplyState& rs) {
-    if (rs.regionMapCell == rs.pendingCell && rs.regionMapAt == rs.pendingAt && rs.regionMapLap == rs.keptRegionsLap) return;
-    if (++rs.regionMapStamp == 0) {
-        std::memset(rs.regionMap, 0, sizeof rs.regionMap);
-        rs.regionMapStamp = 1;
-    }
-    const std::uint16_t* cells = rs.keptRegions + rs.pendingAt;
-    for (int k = 0; k < rs.pendingCount; ++k) rs.regionMap[cells[k] & ~SearchPosition::kRegionStart] = rs.regionMapStamp;
-    rs.regionMapCell = rs.pendingCell;
-    rs.regionMapAt = rs.pendingAt;
-    rs.regionMapLap = rs.keptRegionsLap;
+    if (rs.ahead.regionMapCell == rs.ahead.pendingCell && rs.ahead.regionMapAt == rs.ahead.pendingAt &&
+        rs.ahead.regionMapLap == rs.ahead.keptRegionsLap)
+        return;
+    rs.ahead.regionMap.Clear();
+    const std::uint16_t* cells = rs.ahead.keptRegions + rs.ahead.pendingAt;
+    for (int k = 0; k < rs.ahead.pendingCount; ++k) rs.ahead.regionMap.Insert(cells[k] & ~SearchPosition::kRegionStart);
+    rs.ahead.regionMapCell = rs.ahead.pendingCell;
+    rs.ahead.regionMapAt = rs.ahead.pendingAt;
+    rs.ahead.regionMapLap = rs.ahead.keptRegionsLap;
 }
 
 // Places the computer's dot at i on the ply just above the human's last
@@ -447,35 +458,36 @@ void MapPendingRegions(ReplyState& rs) {
 int PlaceAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i, const AboveLastPly& look, int keptOwn) {
     SearchPosition& p = rs.pos;
     const int side = line.side;
-    ReplyState::LastPlyCell& cell = rs.lastPly[side - 1][i];
+    LookAheadScratch::LastPlyCell& cell = rs.ahead.lastPly[side - 1][i];
     const int mark = p.Mark();
-    const int d = rs.plyDepth;
+    const int d = rs.ahead.plyDepth;
+    assert(d < kMaxLineDots);
     int own = 0;
     if (look.quiet) {
         p.SetBoard(i, static_cast<std::uint8_t>(side));
-        rs.plyChanged[d] = false;
+        rs.ahead.plyChanged[d] = false;
     } else if (look.kept) {
-        rs.pendingCell = i;
-        rs.pendingSide = side;
-        rs.pendingAt = cell.regionsAt;
-        rs.pendingCount = cell.regionCount;
+        rs.ahead.pendingCell = i;
+        rs.ahead.pendingSide = side;
+        rs.ahead.pendingAt = cell.regionsAt;
+        rs.ahead.pendingCount = cell.regionCount;
         MapPendingRegions(rs);
         own = keptOwn;
-        rs.plyChanged[d] = cell.ownChanged;
-        rs.plyBox[d] = cell.ownBox;
+        rs.ahead.plyChanged[d] = cell.ownChanged;
+        rs.ahead.plyBox[d] = cell.ownBox;
     } else {
         p.SetBoard(i, static_cast<std::uint8_t>(side));
         StartCapture(rs, i);
         own = p.CaptureAround(i, side);
         KeepCapture(rs, cell, own);
-        rs.plyChanged[d] = cell.ownChanged = p.BoardChangedSince(mark, i, cell.ownBox);
-        rs.plyBox[d] = cell.ownBox;
+        rs.ahead.plyChanged[d] = cell.ownChanged = p.BoardChangedSince(mark, i, cell.ownBox);
+        rs.ahead.plyBox[d] = cell.ownBox;
     }
-    rs.plyDepth = d + 1;
-    rs.plyCell[d] = i;
-    rs.plySide[d] = side;
-    rs.plyCounted[d] = false;
-    rs.plyMerged[d] = false;  // read for the human's dots only
+    rs.ahead.plyDepth = d + 1;
+    rs.ahead.plyCell[d] = i;
+    rs.ahead.plySide[d] = side;
+    rs.ahead.plyCounted[d] = false;
+    rs.ahead.plyMerged[d] = false;  // read for the human's dots only
     return own;
 }
 
@@ -492,7 +504,7 @@ int PlaceAboveLastPly(ReplyState& rs, const LastPlyLine& line, int i, const Abov
 int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int beta) {
     if (level == 0) return 0;
     const int other = side == 1 ? 2 : 1;
-    const bool firstPly = level == s.SkillLevel;
+    const bool firstPly = level == rs.ahead.rootDepth;
     const bool human = side == s.CurrentPlayer;
     const bool lastPly = level == 1 && human && !firstPly;
     SearchPosition& p = rs.pos;
@@ -506,7 +518,7 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
         const LastPlyLine line = LineForLastPly(rs, side);
         ForEachEligible(rs, false, [&](int i) {
             if (s.ComputerBusy == 0) return false;
-            if (rs.pendingCell >= 0 && PendingHolds(rs, i)) return true;
+            if (rs.ahead.pendingCell >= 0 && PendingHolds(rs, i)) return true;
             tried = true;
             if (beta <= 0) return false;
             ++rs.TrialDots;
@@ -525,7 +537,7 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
     // Only the human's last ply lies below the computer's dots of level 1.
     const bool aboveLast = level == 1 && !human;
     const LastPlyLine line = aboveLast ? LineForLastPly(rs, side) : LastPlyLine{};
-    const int depth = rs.plyDepth;
+    const int depth = rs.ahead.plyDepth;
     int best = kNoScore;
     // Tries the dot at i; true when that settles the ply.
     const auto tryDot = [&](int i) {
@@ -541,7 +553,7 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
             // 0, and that ply is worth 0 then whatever the board holds:
             // the dot is worth its capture and need not be placed.
             if (look.quiet || look.kept) {
-                const ReplyState::LastPlyCell& cell = rs.lastPly[side - 1][i];
+                const LookAheadScratch::LastPlyCell& cell = rs.ahead.lastPly[side - 1][i];
                 const int own = knownOwn = look.quiet ? 0 : look.same ? cell.taken : KeptCapture(rs, cell, side);
                 if (own <= floor) {
                     LetEventsRun(s, rs);
@@ -561,7 +573,7 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
         const int value = own - answer;
         if (value > best) best = value;
         if (best < beta) return false;
-        rs.killer[depth] = i;
+        rs.ahead.killer[depth] = i;
         return true;
     };
 
@@ -569,7 +581,7 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
     // it is known to be eligible without listing and may close a ring
     // here: it often cuts this one short too, and the rest need not be
     // listed.
-    const int killer = rs.killer[depth];
+    const int killer = rs.ahead.killer[depth];
     const bool killerFirst = killer >= 0 && KnownEligible(rs, firstPly, killer) && MayPairNow(rs, killer, side);
     if (killerFirst) {
         if (s.ComputerBusy == 0 || tryDot(killer)) return best;
@@ -624,7 +636,7 @@ int AnswerTo(GameState& s, ReplyState& rs, int level, int side, int i, int best,
     // does not is above own - best, and so above 0 when the best is 0
     // or less, which is all the peak is read for then. A search with a
     // smaller best so far asks more, and its answers serve as well.
-    const int beta = rs.peakSignOnly && best > kNoScore ? own - best + 1 : kWide;
+    const int beta = rs.ahead.peakSignOnly && best > kNoScore ? own - best + 1 : kWide;
     const int answer = SearchPly(s, rs, level, side == 1 ? 2 : 1, -kWide, beta);
     TakeBackFromLine(rs, mark);
     return answer;
@@ -739,11 +751,13 @@ int SearchRoot(GameState& s, ReplyState& rs, int level, int side) {
 // closing-test slots it uses are cleared once per reply, as many as its
 // marked crossings call for.
 void PrepareLastPlyTables(ReplyState& rs) {
-    for (int k = 0; k < rs.markedCount; ++k) rs.lastPly[0][rs.markedCells[k]].stamp = rs.lastPly[1][rs.markedCells[k]].stamp = 0;
+    for (int k = 0; k < rs.ahead.markedCount; ++k)
+        rs.ahead.lastPly[0][rs.ahead.markedCells[k]].stamp = rs.ahead.lastPly[1][rs.ahead.markedCells[k]].stamp = 0;
     int wanted = 1;
-    while ((1 << wanted) < rs.markedCount) ++wanted;
-    rs.closesBits = std::clamp(2 * wanted + 3, 10, ReplyState::kClosesBits);
-    for (; rs.closesCleared < 1 << rs.closesBits; ++rs.closesCleared) rs.closesSlots[rs.closesCleared].stamp = 0;
+    while ((1 << wanted) < rs.ahead.markedCount) ++wanted;
+    rs.ahead.closesBits = std::clamp(2 * wanted + 3, 10, LookAheadScratch::kClosesBits);
+    for (; rs.ahead.closesCleared < 1 << rs.ahead.closesBits; ++rs.ahead.closesCleared)
+        rs.ahead.closesSlots[rs.ahead.closesCleared].stamp = 0;
 }
 
 }  // namespace
@@ -751,16 +765,17 @@ void PrepareLastPlyTables(ReplyState& rs) {
 int SearchReply(GameState& s, ReplyState& rs, int level, int side) {
     StartFromGame(s, rs);
     ListMarkedCrossings(rs);
-    rs.plyDepth = 0;
-    rs.belowValid = false;
-    std::fill(std::begin(rs.killer), std::end(rs.killer), -1);
-    if (++rs.lookAheadStamp == 0) {
-        std::memset(rs.firstClosesStamp, 0, sizeof rs.firstClosesStamp);
-        for (int k = 0; k < rs.closesCleared; ++k) rs.closesSlots[k].stamp = 0;
-        rs.lookAheadStamp = 1;
+    rs.ahead.rootDepth = level;
+    rs.ahead.plyDepth = 0;
+    rs.ahead.belowValid = false;
+    std::fill(std::begin(rs.ahead.killer), std::end(rs.ahead.killer), -1);
+    if (++rs.ahead.lookAheadStamp == 0) {
+        std::memset(rs.ahead.firstClosesStamp, 0, sizeof rs.ahead.firstClosesStamp);
+        for (int k = 0; k < rs.ahead.closesCleared; ++k) rs.ahead.closesSlots[k].stamp = 0;
+        rs.ahead.lookAheadStamp = 1;
     }
     PrepareLastPlyTables(rs);
-    if (level == s.SkillLevel && side == rs.Opponent) return SearchRoot(s, rs, level, side);
+    if (side == rs.Opponent) return SearchRoot(s, rs, level, side);
     return SearchPly(s, rs, level, side, -kWide, kWide);
 }
 

@@ -4,16 +4,11 @@
 #include <cstring>
 
 #include "capture/enclosure.h"
+#include "core/neighbours.h"
 
 namespace kn {
 
 namespace {
-
-// Up-left, up, up-right, right, down-right, down, down-left, left.
-constexpr int kRingCol[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
-constexpr int kRingRow[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
-constexpr int kRingStep[8] = {-kTableSize - 1, -1, kTableSize - 1, kTableSize,
-                              kTableSize + 1,  1,  -kTableSize + 1, -kTableSize};
 
 // Whether a set of ring positions (bit k for ring neighbour k) holds two
 // that lie two columns or two rows apart: the only pairs that may close.

@@ -9,11 +9,20 @@
 // the crossings they reach with a generation stamp instead of clearing a
 // table. The answers are those of the game's JoinDot, CaptureFrom and
 // MarkCandidatesAround for the same position, dot by dot.
+//
+// Invariants the searches rely on: every change to the board, the
+// candidates or the forest goes through the undo log (Log), so Rollback to
+// a Mark restores the position exactly; the log holds the deepest line
+// (kLogSize, from core/levels.h). The forest's roots are not the game's
+// chain numbers; only "same chain or not" is asked of it, which is the same
+// for both.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/game_state.h"
+#include "core/levels.h"
 
 namespace kn {
 
@@ -209,6 +218,7 @@ private:
     };
 
     void Log(Kind kind, int i, int old, int side = 0) {
+        assert(logSize_ < kLogSize);
         log_[logSize_++] = {static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(old),
                             static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(side)};
     }
@@ -289,8 +299,9 @@ private:
     std::uint16_t bucket_[kBuckets];  // all empty between searches (Load)
 
     // Enough for every change along the deepest line: a cell changes at
-    // most twice per trial capture that takes it in, six dots deep.
-    static constexpr int kLogSize = 24 * kCells;
+    // most twice per trial capture that takes it in; four entries per cell
+    // for each of the line's kMaxLineDots dots (core/levels.h).
+    static constexpr int kLogSize = 4 * kMaxLineDots * kCells;
     Entry log_[kLogSize];
     int logSize_ = 0;
 

@@ -4,14 +4,11 @@
 #include <cstring>
 
 #include "computer/threat_reuse.h"
+#include "core/neighbours.h"
 
 namespace kn::threatsearch {
 
 namespace {
-
-// Up-left, up, up-right, right, down-right, down, down-left, left.
-constexpr int kRingStep[8] = {-kTableSize - 1, -1, kTableSize - 1, kTableSize,
-                              kTableSize + 1,  1,  -kTableSize + 1, -kTableSize};
 
 // A last-level dot found worth `total` at (c, r) in a helper's search: it
 // is marked in the helper's own marks (it is marked for the real search
@@ -63,14 +60,10 @@ namespace {
 // window among those given to `offer` by `list`.
 template <typename List, typename Try>
 void EachOnce(ReplyState& rs, List&& list, Try&& tryDot) {
-    if (++rs.leafStamp == 0) {
-        std::memset(rs.leafSeen, 0, sizeof rs.leafSeen);
-        rs.leafStamp = 1;
-    }
+    rs.threat.leafSeen.Clear();
     const SearchPosition& p = rs.pos;
     const auto offer = [&](int i) {
-        if (rs.leafSeen[i] == rs.leafStamp) return;
-        rs.leafSeen[i] = rs.leafStamp;
+        if (!rs.threat.leafSeen.InsertNew(i)) return;
         if (!p.InWindow(i) || p.Candidate(i) != 1) return;
         const int c = SearchPosition::Col(i), r = SearchPosition::Row(i);
         if (rs.SearchTable[c][r][1] != 0 || rs.SearchTable[c][r][2] != 0) return;
@@ -84,16 +77,16 @@ void EachOnce(ReplyState& rs, List&& list, Try&& tryDot) {
 // line's dots.
 template <typename Offer>
 void MayCloseCells(const ReplyState& rs, Offer&& offer) {
-    for (int k = 0; k < rs.mayPairCount; ++k) offer(rs.mayPair[k]);
-    for (int d = 0; d < rs.lineDepth; ++d)
-        for (const int step : kRingStep) offer(rs.line[d] + step);
+    for (int k = 0; k < rs.threat.mayPairCount; ++k) offer(rs.threat.mayPair[k]);
+    for (int d = 0; d < rs.threat.lineDepth; ++d)
+        for (const int step : kRingStep) offer(rs.threat.line[d] + step);
 }
 
 // Whether a chain of the ring of the surveyed dot x is one q merged.
 bool TouchesMerged(const ReplyState& rs, int x) {
-    for (int k = 0; k < rs.ringRootCount[x]; ++k)
-        for (int n = 0; n < rs.mergedCount; ++n)
-            if (rs.ringRoots[x][k] == rs.mergedRoots[n]) return true;
+    for (int k = 0; k < rs.threat.ringRootCount[x]; ++k)
+        for (int n = 0; n < rs.threat.mergedCount; ++n)
+            if (rs.threat.ringRoots[x][k] == rs.threat.mergedRoots[n]) return true;
     return false;
 }
 
@@ -104,26 +97,29 @@ bool TouchesMerged(const ReplyState& rs, int x) {
 template <typename Offer>
 void JunctionCells(const ReplyState& rs, Offer&& offer) {
     int longest = -1;
-    for (int m = 0; m < rs.mergedCount; ++m) {
-        const int t = rs.mergedRoots[m];
-        if (rs.junctionStamp[t] != rs.surveyStamp) continue;
-        if (longest < 0 || rs.junctionLength[t] > rs.junctionLength[rs.mergedRoots[longest]]) longest = m;
+    for (int m = 0; m < rs.threat.mergedCount; ++m) {
+        const int t = rs.threat.mergedRoots[m];
+        if (rs.threat.junctionStamp[t] != rs.threat.surveyStamp) continue;
+        if (longest < 0 || rs.threat.junctionLength[t] > rs.threat.junctionLength[rs.threat.mergedRoots[longest]])
+            longest = m;
     }
-    for (int m = 0; m < rs.mergedCount; ++m) {
-        const int t = rs.mergedRoots[m];
-        if (m == longest || rs.junctionStamp[t] != rs.surveyStamp) continue;
-        for (std::uint32_t link = rs.junctionFirst[t]; link != 0; link = rs.junctionLinks[link - 1].next) {
-            const int x = rs.junctionLinks[link - 1].cell;
+    for (int m = 0; m < rs.threat.mergedCount; ++m) {
+        const int t = rs.threat.mergedRoots[m];
+        if (m == longest || rs.threat.junctionStamp[t] != rs.threat.surveyStamp) continue;
+        for (std::uint32_t link = rs.threat.junctionFirst[t]; link != 0;
+             link = rs.threat.junctionLinks[link - 1].next) {
+            const int x = rs.threat.junctionLinks[link - 1].cell;
             int merged = 0;
-            for (int k = 0; k < rs.ringRootCount[x]; ++k)
-                for (int n = 0; n < rs.mergedCount; ++n) merged += rs.ringRoots[x][k] == rs.mergedRoots[n];
+            for (int k = 0; k < rs.threat.ringRootCount[x]; ++k)
+                for (int n = 0; n < rs.threat.mergedCount; ++n)
+                    merged += rs.threat.ringRoots[x][k] == rs.threat.mergedRoots[n];
             if (merged >= 2) offer(x);
         }
     }
 }
 
 bool InBlockOfLastDot(const ReplyState& rs, int x) {
-    const int q = rs.line[rs.lineDepth - 1];
+    const int q = rs.threat.line[rs.threat.lineDepth - 1];
     return SearchPosition::Apart(x, q) <= 2;
 }
 
@@ -132,26 +128,23 @@ bool InBlockOfLastDot(const ReplyState& rs, int x) {
 // Every trial dot below q is taken back before this is asked, so the
 // board entries of the undo log from qMark on are q and its changes.
 void FindTouched(ReplyState& rs) {
-    rs.touchedFound = true;
-    if (++rs.touchedStamp == 0) {
-        std::memset(rs.touched, 0, sizeof rs.touched);
-        rs.touchedStamp = 1;
-    }
+    rs.threat.touchedFound = true;
+    rs.threat.touched.Clear();
     const auto under = [&](int n) {
-        rs.look.ForEachUnder(n, rs.surveyStamp, [&](int x) { rs.touched[x] = rs.touchedStamp; });
-        rs.baseLook.ForEachUnder(n, rs.baseStamp, [&](int x) {
-            if (rs.baseIndexed[x] == rs.surveyStamp) rs.touched[x] = rs.touchedStamp;
+        rs.threat.look.ForEachUnder(n, rs.threat.surveyStamp, [&](int x) { rs.threat.touched.Insert(x); });
+        rs.survey.baseLook.ForEachUnder(n, rs.survey.baseStamp, [&](int x) {
+            if (rs.survey.baseIndexed[x] == rs.threat.surveyStamp) rs.threat.touched.Insert(x);
         });
     };
-    rs.pos.ForEachBoardChangeSince(rs.qMark, under);
+    rs.pos.ForEachBoardChangeSince(rs.threat.qMark, under);
 }
 
 // Whether the crossings listed for the surveyed dot x, which captured
 // nothing, hold neither q nor one that q's trial capture changed.
 bool ListAvoidsLastDot(ReplyState& rs, int x) {
-    if (rs.lookKind[x] == 0) return false;
-    if (!rs.touchedFound) FindTouched(rs);
-    return rs.touched[x] != rs.touchedStamp;
+    if (rs.threat.lookKind[x] == LookKind::NotFiled) return false;
+    if (!rs.threat.touchedFound) FindTouched(rs);
+    return !rs.threat.touched.Contains(x);
 }
 
 // Whether the surveyed dot x that passed the closing test before q has
@@ -160,10 +153,11 @@ bool ListAvoidsLastDot(ReplyState& rs, int x) {
 // box of what they looked at settles most; the crossings listed settle
 // the rest.
 bool CaptureAsBefore(ReplyState& rs, int x) {
-    if (rs.surveyed[x] != rs.surveyStamp) return false;
-    const int q = rs.line[rs.lineDepth - 1];
-    const SearchPosition::Box& looked = rs.lookedBefore[x];
-    if (!looked.Contains(SearchPosition::Col(q), SearchPosition::Row(q)) && !(rs.qChanged && looked.Meets(rs.qChangedBox)))
+    if (rs.threat.surveyed[x] != rs.threat.surveyStamp) return false;
+    const int q = rs.threat.line[rs.threat.lineDepth - 1];
+    const SearchPosition::Box& looked = rs.threat.lookedBefore[x];
+    if (!looked.Contains(SearchPosition::Col(q), SearchPosition::Row(q)) &&
+        !(rs.threat.qChanged && looked.Meets(rs.threat.qChangedBox)))
         return true;
     return ListAvoidsLastDot(rs, x);
 }
@@ -177,53 +171,53 @@ bool CaptureAsBefore(ReplyState& rs, int x) {
 // it, so x encloses exactly what it enclosed before q, or less where q
 // stands inside such a region: only the dots that captured before q can
 // capture now. Otherwise every dot that passed before is tried again.
-// leafMode: 0 q not quiet, merging chains; 1 quiet, merging none; 2
-// quiet, merging some; 3 not quiet, merging none.
 template <typename Offer>
 void CellsAfterDot(ReplyState& rs, Offer&& offer) {
-    const int q = rs.line[rs.lineDepth - 1];
-    if (rs.nearTests) {
+    const int q = rs.threat.line[rs.threat.lineDepth - 1];
+    if (rs.threat.nearTests) {
         // Outside the first dot's block, only the dots that passed the
         // closing test with q alone can pass now; where q captured as it
         // did alone and their searches saw nothing of the first dot, they
         // capture what they did then. The dots of the first dot's block are
         // tried afresh.
-        for (std::uint32_t k = rs.nearStart[q]; k < rs.nearStart[q] + rs.nearCount[q]; ++k) {
-            const ReplyState::NearCell& n = rs.nearCells[k];
-            if (SearchPosition::Apart(n.cell, rs.first) <= 2) continue;
-            rs.nearListed[n.cell] = rs.nearKnownStamp;
-            if (rs.nearCaptures && FirstAvoids(rs, n.looked)) {
-                rs.nearKnown[n.cell] = rs.nearKnownStamp;
-                rs.nearTaken[n.cell] = n.taken;
+        for (std::uint32_t k = rs.survey.nearStart[q]; k < rs.survey.nearStart[q] + rs.survey.nearCount[q]; ++k) {
+            const FirstSurvey::NearCell& n = rs.survey.nearCells[k];
+            if (SearchPosition::Apart(n.cell, rs.threat.first) <= 2) continue;
+            rs.threat.nearListed[n.cell] = rs.threat.nearKnownStamp;
+            if (rs.threat.nearCaptures && FirstAvoids(rs, n.looked)) {
+                rs.threat.nearKnown[n.cell] = rs.threat.nearKnownStamp;
+                rs.threat.nearTaken[n.cell] = n.taken;
             }
             offer(n.cell);
         }
-        if (SearchPosition::Apart(q, rs.first) <= 4)
+        if (SearchPosition::Apart(q, rs.threat.first) <= 4)
             NearCells(rs.pos, q, [&](int x) {
-                if (SearchPosition::Apart(x, rs.first) <= 2) offer(x);
+                if (SearchPosition::Apart(x, rs.threat.first) <= 2) offer(x);
             });
     } else {
         NearCells(rs.pos, q, offer);
     }
-    for (int k = 0; k < rs.capturingCount; ++k) offer(rs.capturing[k]);
-    if (rs.leafMode == 0 || rs.leafMode == 3) {
+    for (int k = 0; k < rs.threat.capturingCount; ++k) offer(rs.threat.capturing[k]);
+    if (MayChangeRegions(rs.threat.leafMode)) {
         // One that captured nothing then captures nothing now unless q
         // stands on a crossing its searches looked at or q's capture
         // changed one (q's block holds no other case: a dot there has q in
         // its ring, which its searches look at).
-        rs.look.ForEachUnder(q, rs.surveyStamp, offer);
-        rs.baseLook.ForEachUnder(q, rs.baseStamp, [&](int x) {
-            if (rs.baseIndexed[x] == rs.surveyStamp) offer(x);
+        rs.threat.look.ForEachUnder(q, rs.threat.surveyStamp, offer);
+        rs.survey.baseLook.ForEachUnder(q, rs.survey.baseStamp, [&](int x) {
+            if (rs.survey.baseIndexed[x] == rs.threat.surveyStamp) offer(x);
         });
-        for (int k = 0; k < rs.unlistedCount; ++k)
-            if (!CaptureAsBefore(rs, rs.unlisted[k])) offer(rs.unlisted[k]);
-        if (rs.qChanged)
-            for (int k = 0; k < rs.closedCount; ++k) {
-                const int x = rs.closedList[k];
-                if (rs.takenBefore[x] == 0 && rs.lookedBefore[x].Meets(rs.qChangedBox) && !ListAvoidsLastDot(rs, x)) offer(x);
+        for (int k = 0; k < rs.threat.unlistedCount; ++k)
+            if (!CaptureAsBefore(rs, rs.threat.unlisted[k])) offer(rs.threat.unlisted[k]);
+        if (rs.threat.qChanged)
+            for (int k = 0; k < rs.threat.closedCount; ++k) {
+                const int x = rs.threat.closedList[k];
+                if (rs.threat.takenBefore[x] == 0 && rs.threat.lookedBefore[x].Meets(rs.threat.qChangedBox) &&
+                    !ListAvoidsLastDot(rs, x))
+                    offer(x);
             }
     }
-    if (rs.leafMode == 0 || rs.leafMode == 2) JunctionCells(rs, offer);
+    if (MergesChains(rs.threat.leafMode)) JunctionCells(rs, offer);
 }
 
 }  // namespace
@@ -236,14 +230,14 @@ int LastLevel(GameState& s, ReplyState& rs, int side) {
     // its closing test is the same where q merges no chains of its ring (it
     // passed then).
     SearchPosition& p = rs.pos;
-    const bool sameTest = rs.leafMode == 1 || rs.leafMode == 3;
+    const bool sameTest = !MergesChains(rs.threat.leafMode);
     const auto tryDot = [&](int i, int c, int r) {
         int total;
-        if (rs.nearKnown[i] == rs.nearKnownStamp) {
+        if (rs.threat.nearKnown[i] == rs.threat.nearKnownStamp) {
             ++rs.TrialDots;
-            total = rs.nearTaken[i];
-        } else if (rs.nearTests && rs.nearListed[i] != rs.nearKnownStamp && InBlockOfLastDot(rs, i) &&
-                   SearchPosition::Apart(i, rs.first) > 2) {
+            total = rs.threat.nearTaken[i];
+        } else if (rs.threat.nearTests && rs.threat.nearListed[i] != rs.threat.nearKnownStamp &&
+                   InBlockOfLastDot(rs, i) && SearchPosition::Apart(i, rs.threat.first) > 2) {
             // The block's closing tests are those with q alone, and this
             // dot did not pass then.
             ++rs.TrialDots;
@@ -253,8 +247,9 @@ int LastLevel(GameState& s, ReplyState& rs, int side) {
             ++rs.TrialDots;
             const bool away = !InBlockOfLastDot(rs, i);
             const bool closes = (away && (sameTest || !TouchesMerged(rs, i))) || p.Closes(i, side);
-            total = closes ? rs.takenBefore[i] : 0;
-        } else if (rs.surveyed[i] == rs.surveyStamp && !InBlockOfLastDot(rs, i) && (sameTest || !TouchesMerged(rs, i))) {
+            total = closes ? rs.threat.takenBefore[i] : 0;
+        } else if (rs.threat.surveyed[i] == rs.threat.surveyStamp && !InBlockOfLastDot(rs, i) &&
+                   (sameTest || !TouchesMerged(rs, i))) {
             // It passed the closing test before q and still does: only
             // its capture is searched again.
             ++rs.TrialDots;
@@ -269,11 +264,11 @@ int LastLevel(GameState& s, ReplyState& rs, int side) {
             Record(rs, c, r, side, total);
         if (total > 0 && total >= best) best = total;
     };
-    rs.touchedFound = false;
-    if (++rs.nearKnownStamp == 0) {
-        std::memset(rs.nearKnown, 0, sizeof rs.nearKnown);
-        std::memset(rs.nearListed, 0, sizeof rs.nearListed);
-        rs.nearKnownStamp = 1;
+    rs.threat.touchedFound = false;
+    if (++rs.threat.nearKnownStamp == 0) {
+        std::memset(rs.threat.nearKnown, 0, sizeof rs.threat.nearKnown);
+        std::memset(rs.threat.nearListed, 0, sizeof rs.threat.nearListed);
+        rs.threat.nearKnownStamp = 1;
     }
     EachOnce(rs, [&](auto&& offer) { CellsAfterDot(rs, offer); }, tryDot);
     return best;
@@ -282,8 +277,8 @@ int LastLevel(GameState& s, ReplyState& rs, int side) {
 namespace {
 
 void KeepRingRoots(ReplyState& rs, int i, const int* touched, int count) {
-    rs.ringRootCount[i] = static_cast<std::uint8_t>(count);
-    for (int k = 0; k < count; ++k) rs.ringRoots[i][k] = static_cast<std::uint16_t>(touched[k]);
+    rs.threat.ringRootCount[i] = static_cast<std::uint8_t>(count);
+    for (int k = 0; k < count; ++k) rs.threat.ringRoots[i][k] = static_cast<std::uint16_t>(touched[k]);
 }
 
 // Files a dot that did not pass the closing test under each chain it touches.
@@ -291,14 +286,15 @@ void AddJunction(ReplyState& rs, int i, const int* touched, int count) {
     KeepRingRoots(rs, i, touched, count);
     for (int k = 0; k < count; ++k) {
         const int t = touched[k];
-        if (rs.junctionStamp[t] != rs.surveyStamp) {
-            rs.junctionStamp[t] = rs.surveyStamp;
-            rs.junctionFirst[t] = 0;
-            rs.junctionLength[t] = 0;
+        if (rs.threat.junctionStamp[t] != rs.threat.surveyStamp) {
+            rs.threat.junctionStamp[t] = rs.threat.surveyStamp;
+            rs.threat.junctionFirst[t] = 0;
+            rs.threat.junctionLength[t] = 0;
         }
-        rs.junctionLinks[rs.junctionLinkCount] = {static_cast<std::uint16_t>(i), rs.junctionFirst[t]};
-        rs.junctionFirst[t] = ++rs.junctionLinkCount;
-        ++rs.junctionLength[t];
+        rs.threat.junctionLinks[rs.threat.junctionLinkCount] = {static_cast<std::uint16_t>(i),
+                                                                rs.threat.junctionFirst[t]};
+        rs.threat.junctionFirst[t] = ++rs.threat.junctionLinkCount;
+        ++rs.threat.junctionLength[t];
     }
 }
 
@@ -307,11 +303,12 @@ void AddJunction(ReplyState& rs, int i, const int* touched, int count) {
 // chains it joined (only those chains changed), so its closing test and
 // its ring's chains are as they were.
 bool BaseHolds(const ReplyState& rs, int x) {
-    if (rs.lineDepth != 1 || rs.first < 0 || rs.baseSurveyed[x] != rs.baseStamp) return false;
-    if (SearchPosition::Apart(x, rs.first) <= 2) return false;
-    for (int k = 0; k < rs.baseRingCount[x]; ++k)
-        for (int t = 0; t < rs.firstMerged; ++t)
-            if (rs.baseRingRoots[x][k] == rs.firstRoots[t]) return false;
+    if (rs.threat.lineDepth != 1 || rs.threat.first < 0 || rs.survey.baseSurveyed[x] != rs.survey.baseStamp)
+        return false;
+    if (SearchPosition::Apart(x, rs.threat.first) <= 2) return false;
+    for (int k = 0; k < rs.survey.baseRingCount[x]; ++k)
+        for (int t = 0; t < rs.threat.firstMerged; ++t)
+            if (rs.survey.baseRingRoots[x][k] == rs.threat.firstRoots[t]) return false;
     return true;
 }
 
@@ -322,19 +319,19 @@ bool BaseHolds(const ReplyState& rs, int x) {
 // could pass once chains merge.
 void SurveyLastLevel(GameState& s, ReplyState& rs, int side) {
     SearchPosition& p = rs.pos;
-    rs.capturingCount = 0;
-    rs.closedCount = 0;
-    rs.junctionLinkCount = 0;
-    rs.lookUsed = 0;
-    rs.look.linkCount = 0;
-    rs.unlistedCount = 0;
-    rs.leafMode = 0;
-    if (++rs.surveyStamp == 0) {
-        std::memset(rs.surveyed, 0, sizeof rs.surveyed);
-        std::memset(rs.junctionStamp, 0, sizeof rs.junctionStamp);
-        std::memset(rs.look.stamp, 0, sizeof rs.look.stamp);
-        std::memset(rs.baseIndexed, 0, sizeof rs.baseIndexed);
-        rs.surveyStamp = 1;
+    rs.threat.capturingCount = 0;
+    rs.threat.closedCount = 0;
+    rs.threat.junctionLinkCount = 0;
+    rs.threat.lookUsed = 0;
+    rs.threat.look.linkCount = 0;
+    rs.threat.unlistedCount = 0;
+    rs.threat.leafMode = LeafMode::NotQuietMerging;
+    if (++rs.threat.surveyStamp == 0) {
+        std::memset(rs.threat.surveyed, 0, sizeof rs.threat.surveyed);
+        std::memset(rs.threat.junctionStamp, 0, sizeof rs.threat.junctionStamp);
+        std::memset(rs.threat.look.stamp, 0, sizeof rs.threat.look.stamp);
+        std::memset(rs.survey.baseIndexed, 0, sizeof rs.survey.baseIndexed);
+        rs.threat.surveyStamp = 1;
     }
     EachOnce(rs, [&](auto&& offer) { MayCloseCells(rs, offer); }, [&](int i, int, int) {
         ++rs.TrialDots;
@@ -343,9 +340,9 @@ void SurveyLastLevel(GameState& s, ReplyState& rs, int side) {
         const bool fromBase = BaseHolds(rs, i);
         bool closes;
         if (fromBase) {
-            closes = rs.baseCloses[i];
-            count = rs.baseRingCount[i];
-            for (int k = 0; k < count; ++k) touched[k] = rs.baseRingRoots[i][k];
+            closes = rs.survey.baseCloses[i];
+            count = rs.survey.baseRingCount[i];
+            for (int k = 0; k < count; ++k) touched[k] = rs.survey.baseRingRoots[i][k];
         } else {
             closes = p.ClosesTouching(i, side, touched, count);
         }
@@ -354,38 +351,39 @@ void SurveyLastLevel(GameState& s, ReplyState& rs, int side) {
             return;
         }
         KeepRingRoots(rs, i, touched, count);
-        rs.closedList[rs.closedCount++] = static_cast<std::uint16_t>(i);
+        rs.threat.closedList[rs.threat.closedCount++] = static_cast<std::uint16_t>(i);
         int taken;
         int looked;  // how many crossings its searches looked at, listed, or -1
-        const int room = static_cast<int>(std::min<std::uint32_t>(ReplyState::kLookPerDot, ReplyState::kLookPool - rs.lookUsed));
-        const bool asBase = fromBase && FirstAvoids(rs, rs.baseLooked[i]);
+        const int room =
+            static_cast<int>(std::min<std::uint32_t>(ThreatScratch::kLookPerDot, kLookPool - rs.threat.lookUsed));
+        const bool asBase = fromBase && FirstAvoids(rs, rs.survey.baseLooked[i]);
         if (asBase) {
             // Its crossings are filed in the first position's index.
-            taken = rs.baseTaken[i];
-            rs.lookedBefore[i] = rs.baseLooked[i];
-            looked = rs.baseLookCount[i];
+            taken = rs.survey.baseTaken[i];
+            rs.threat.lookedBefore[i] = rs.survey.baseLooked[i];
+            looked = rs.survey.baseLookCount[i];
         } else {
             p.StartTracking(i);
-            p.ListTracked(i, rs.lookPool + rs.lookUsed, room);
+            p.ListTracked(i, rs.threat.lookPool + rs.threat.lookUsed, room);
             taken = p.CaptureIfPlaced(i, side);
             looked = p.TrackedCount();
-            rs.lookedBefore[i] = p.StopTracking();
+            rs.threat.lookedBefore[i] = p.StopTracking();
             LetEventsRun(s, rs);
         }
-        rs.takenBefore[i] = static_cast<std::int16_t>(taken);
-        rs.surveyed[i] = rs.surveyStamp;
-        rs.lookKind[i] = 0;
+        rs.threat.takenBefore[i] = static_cast<std::int16_t>(taken);
+        rs.threat.surveyed[i] = rs.threat.surveyStamp;
+        rs.threat.lookKind[i] = LookKind::NotFiled;
         if (taken > 0) {
-            rs.capturing[rs.capturingCount++] = static_cast<std::uint16_t>(i);
+            rs.threat.capturing[rs.threat.capturingCount++] = static_cast<std::uint16_t>(i);
         } else if (looked < 0) {
-            rs.unlisted[rs.unlistedCount++] = static_cast<std::uint16_t>(i);
+            rs.threat.unlisted[rs.threat.unlistedCount++] = static_cast<std::uint16_t>(i);
         } else if (asBase) {
-            rs.baseIndexed[i] = rs.surveyStamp;
-            rs.lookKind[i] = 2;
+            rs.survey.baseIndexed[i] = rs.threat.surveyStamp;
+            rs.threat.lookKind[i] = LookKind::InBaseLook;
         } else {
-            rs.lookKind[i] = 1;
-            rs.look.File(i, rs.lookPool + rs.lookUsed, looked, rs.surveyStamp);
-            rs.lookUsed += static_cast<std::uint32_t>(looked);
+            rs.threat.lookKind[i] = LookKind::InLook;
+            rs.threat.look.File(i, rs.threat.lookPool + rs.threat.lookUsed, looked, rs.threat.surveyStamp);
+            rs.threat.lookUsed += static_cast<std::uint32_t>(looked);
         }
     });
 }

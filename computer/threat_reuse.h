@@ -42,13 +42,13 @@ inline void NearCells(const SearchPosition& p, int q, Offer&& offer) {
 // Whether the first dot of the line, and what its trial capture changed,
 // lie outside a box of the first position's searches.
 inline bool FirstAvoids(const ReplyState& rs, const SearchPosition::Box& box) {
-    if (box.Contains(SearchPosition::Col(rs.first), SearchPosition::Row(rs.first))) return false;
-    return !(rs.firstChanged && box.Meets(rs.firstChangedBox));
+    if (box.Contains(SearchPosition::Col(rs.threat.first), SearchPosition::Row(rs.threat.first))) return false;
+    return !(rs.threat.firstChanged && box.Meets(rs.threat.firstChangedBox));
 }
 
 inline bool CapturingLeft(const ReplyState& rs) {
-    for (int k = 0; k < rs.capturingCount; ++k) {
-        const int c = SearchPosition::Col(rs.capturing[k]), r = SearchPosition::Row(rs.capturing[k]);
+    for (int k = 0; k < rs.threat.capturingCount; ++k) {
+        const int c = SearchPosition::Col(rs.threat.capturing[k]), r = SearchPosition::Row(rs.threat.capturing[k]);
         if (rs.SearchTable[c][r][1] == 0 && rs.SearchTable[c][r][2] == 0) return true;
     }
     return false;
@@ -56,9 +56,10 @@ inline bool CapturingLeft(const ReplyState& rs) {
 
 // Whether a dot of q's block that captured once q stood alone is unmarked.
 inline bool PairLeft(const ReplyState& rs, int q) {
-    for (std::uint32_t k = rs.nearStart[q]; k < rs.nearStart[q] + rs.nearCount[q]; ++k) {
-        if (rs.nearCells[k].taken <= 0) continue;
-        const int c = SearchPosition::Col(rs.nearCells[k].cell), r = SearchPosition::Row(rs.nearCells[k].cell);
+    for (std::uint32_t k = rs.survey.nearStart[q]; k < rs.survey.nearStart[q] + rs.survey.nearCount[q]; ++k) {
+        if (rs.survey.nearCells[k].taken <= 0) continue;
+        const int c = SearchPosition::Col(rs.survey.nearCells[k].cell),
+                  r = SearchPosition::Row(rs.survey.nearCells[k].cell);
         if (rs.SearchTable[c][r][1] == 0 && rs.SearchTable[c][r][2] == 0) return true;
     }
     return false;
@@ -67,11 +68,11 @@ inline bool PairLeft(const ReplyState& rs, int q) {
 // Whether the first dot of the line merged no two chains that have dots
 // within four crossings of q2.
 inline bool FirstMergedNoneNear(const ReplyState& rs, int q2) {
-    if (rs.firstMerged <= 1) return true;
-    if (rs.nearRootCount[q2] > ReplyState::kManyRoots) return false;
-    for (int k = 0; k < rs.firstMerged; ++k)
-        for (int n = 0; n < rs.nearRootCount[q2]; ++n)
-            if (rs.nearRoots[q2][n] == rs.firstRoots[k]) return false;
+    if (rs.threat.firstMerged <= 1) return true;
+    if (rs.survey.nearRootCount[q2] > FirstSurvey::kManyRoots) return false;
+    for (int k = 0; k < rs.threat.firstMerged; ++k)
+        for (int n = 0; n < rs.survey.nearRootCount[q2]; ++n)
+            if (rs.survey.nearRoots[q2][n] == rs.threat.firstRoots[k]) return false;
     return true;
 }
 
@@ -80,11 +81,12 @@ inline bool FirstMergedNoneNear(const ReplyState& rs, int q2) {
 // its capture left q2's ring alone.
 inline bool QuietAsFirst(const ReplyState& rs, int q2) {
     // Three crossings away or more, q2 was a candidate of the first position.
-    if (rs.first < 0 || SearchPosition::Apart(rs.first, q2) < 3 || !FirstMergedNoneNear(rs, q2)) return false;
+    if (rs.threat.first < 0 || SearchPosition::Apart(rs.threat.first, q2) < 3 || !FirstMergedNoneNear(rs, q2))
+        return false;
     const int c = SearchPosition::Col(q2), r = SearchPosition::Row(q2);
     const SearchPosition::Box ring{static_cast<std::uint8_t>(c - 1), static_cast<std::uint8_t>(r - 1),
                                    static_cast<std::uint8_t>(c + 1), static_cast<std::uint8_t>(r + 1)};
-    return !(rs.firstChanged && ring.Meets(rs.firstChangedBox));
+    return !(rs.threat.firstChanged && ring.Meets(rs.threat.firstChangedBox));
 }
 
 // Whether the block of the level-2 dot q2 is as it was with q2 alone, away
@@ -95,8 +97,9 @@ inline bool QuietAsFirst(const ReplyState& rs, int q2) {
 // lies where q2's own trial capture looked. With `apart` five, no dot of
 // q2's block has q1 in its own.
 inline bool NearAsBefore(const ReplyState& rs, int q2, int apart) {
-    if (rs.first < 0 || SearchPosition::Apart(rs.first, q2) < apart || !FirstMergedNoneNear(rs, q2)) return false;
-    return FirstAvoids(rs, rs.ownLooked[q2]);
+    if (rs.threat.first < 0 || SearchPosition::Apart(rs.threat.first, q2) < apart || !FirstMergedNoneNear(rs, q2))
+        return false;
+    return FirstAvoids(rs, rs.survey.ownLooked[q2]);
 }
 
 // Whether the closing tests of the level-2 dot q2's block, away from the
@@ -106,8 +109,8 @@ inline bool NearAsBefore(const ReplyState& rs, int q2, int apart) {
 // ring neighbour of q2, or one that touched no chain.
 inline bool NearTestsAsBefore(const ReplyState& rs, int q2) {
     // A ring neighbour of q1 may have become a candidate only with it.
-    if (rs.first < 0 || rs.pairsSurveyed[q2] != rs.pairsStamp || !FirstMergedNoneNear(rs, q2)) return false;
-    return SearchPosition::Apart(rs.first, q2) >= 2 || rs.firstMerged == 0;
+    if (rs.threat.first < 0 || !rs.survey.pairsSurveyed.Contains(q2) || !FirstMergedNoneNear(rs, q2)) return false;
+    return SearchPosition::Apart(rs.threat.first, q2) >= 2 || rs.threat.firstMerged == 0;
 }
 
 // Below a quiet level-2 dot q2 that merges no chains, with every dot that
@@ -116,8 +119,8 @@ inline bool NearTestsAsBefore(const ReplyState& rs, int q2) {
 // now and none looked where the first dot changed anything, nothing can.
 inline bool NearSettled(const ReplyState& rs, int q2) {
     if (!NearAsBefore(rs, q2, 5)) return false;
-    for (std::uint32_t k = rs.nearStart[q2]; k < rs.nearStart[q2] + rs.nearCount[q2]; ++k) {
-        const ReplyState::NearCell& n = rs.nearCells[k];
+    for (std::uint32_t k = rs.survey.nearStart[q2]; k < rs.survey.nearStart[q2] + rs.survey.nearCount[q2]; ++k) {
+        const FirstSurvey::NearCell& n = rs.survey.nearCells[k];
         if (!FirstAvoids(rs, n.looked)) return false;
         const int c = SearchPosition::Col(n.cell), r = SearchPosition::Row(n.cell);
         if (n.taken > 0 && rs.SearchTable[c][r][1] == 0 && rs.SearchTable[c][r][2] == 0) return false;
@@ -130,11 +133,11 @@ inline bool NearSettled(const ReplyState& rs, int q2) {
 // q2 captures only if it captures with q2 alone, one away from q2 only if
 // it captured with q1 alone.
 inline bool FarAndQuiet(const ReplyState& rs, int q2) {
-    const int q1 = rs.farFrom;
+    const int q1 = rs.threat.farFrom;
     if (q1 < 0) return false;
 
     // Far from q1, q2 was a candidate of the first position already.
-    return SearchPosition::Apart(q1, q2) >= 5 && rs.quietFirst[q2] == 1;
+    return SearchPosition::Apart(q1, q2) >= 5 && rs.survey.quietFirst[q2] == 1;
 }
 
 // The surveys (threat_survey.cpp).

@@ -11,37 +11,38 @@ namespace kn::threatsearch {
 // and, when it passes, what it captures and where its searches look.
 void SurveyFirstPosition(GameState& s, ReplyState& rs, int side) {
     SearchPosition& p = rs.pos;
-    if (++rs.baseStamp == 0) {
-        std::memset(rs.baseSurveyed, 0, sizeof rs.baseSurveyed);
-        std::memset(rs.baseLook.stamp, 0, sizeof rs.baseLook.stamp);
-        rs.baseStamp = 1;
+    if (++rs.survey.baseStamp == 0) {
+        std::memset(rs.survey.baseSurveyed, 0, sizeof rs.survey.baseSurveyed);
+        std::memset(rs.survey.baseLook.stamp, 0, sizeof rs.survey.baseLook.stamp);
+        rs.survey.baseStamp = 1;
     }
-    rs.baseLookUsed = 0;
-    rs.baseLook.linkCount = 0;
-    for (int k = 0; k < rs.mayPairCount; ++k) {
-        const int i = rs.mayPair[k];
+    rs.survey.baseLookUsed = 0;
+    rs.survey.baseLook.linkCount = 0;
+    for (int k = 0; k < rs.threat.mayPairCount; ++k) {
+        const int i = rs.threat.mayPair[k];
         int touched[8];
         int count = 0;
         ++rs.TrialDots;
-        rs.baseCloses[i] = p.ClosesTouching(i, side, touched, count);
-        rs.baseRingCount[i] = static_cast<std::uint8_t>(count);
-        for (int t = 0; t < count; ++t) rs.baseRingRoots[i][t] = static_cast<std::uint16_t>(touched[t]);
-        if (rs.baseCloses[i]) {
-            const int room =
-                static_cast<int>(std::min<std::uint32_t>(ReplyState::kLookPerDot, ReplyState::kLookPool - rs.baseLookUsed));
+        rs.survey.baseCloses[i] = p.ClosesTouching(i, side, touched, count);
+        rs.survey.baseRingCount[i] = static_cast<std::uint8_t>(count);
+        for (int t = 0; t < count; ++t) rs.survey.baseRingRoots[i][t] = static_cast<std::uint16_t>(touched[t]);
+        if (rs.survey.baseCloses[i]) {
+            const int room = static_cast<int>(
+                std::min<std::uint32_t>(ThreatScratch::kLookPerDot, kLookPool - rs.survey.baseLookUsed));
             p.StartTracking(i);
-            p.ListTracked(i, rs.baseLookPool + rs.baseLookUsed, room);
-            rs.baseTaken[i] = static_cast<std::int16_t>(p.CaptureIfPlaced(i, side));
+            p.ListTracked(i, rs.survey.baseLookPool + rs.survey.baseLookUsed, room);
+            rs.survey.baseTaken[i] = static_cast<std::int16_t>(p.CaptureIfPlaced(i, side));
             const int looked = p.TrackedCount();
-            rs.baseLooked[i] = p.StopTracking();
-            rs.baseLookCount[i] = static_cast<std::int16_t>(rs.baseTaken[i] == 0 ? looked : -1);
-            if (rs.baseTaken[i] == 0 && looked > 0) {
-                rs.baseLook.File(i, rs.baseLookPool + rs.baseLookUsed, looked, rs.baseStamp);
-                rs.baseLookUsed += static_cast<std::uint32_t>(looked);
+            rs.survey.baseLooked[i] = p.StopTracking();
+            rs.survey.baseLookCount[i] = static_cast<std::int16_t>(rs.survey.baseTaken[i] == 0 ? looked : -1);
+            if (rs.survey.baseTaken[i] == 0 && looked > 0) {
+                rs.survey.baseLook.File(i, rs.survey.baseLookPool + rs.survey.baseLookUsed, looked,
+                                        rs.survey.baseStamp);
+                rs.survey.baseLookUsed += static_cast<std::uint32_t>(looked);
             }
             LetEventsRun(s, rs);
         }
-        rs.baseSurveyed[i] = rs.baseStamp;
+        rs.survey.baseSurveyed[i] = rs.survey.baseStamp;
     }
 }
 
@@ -66,13 +67,12 @@ bool MayCaptureNear(GameState& s, ReplyState& rs, int q, int side) {
                 continue;
             }
             if (p.Candidate(x) != 1 || !p.MayPair(x, side)) continue;
-            if (rs.latentSeen[x] != rs.latentStamp) {
-                rs.latentSeen[x] = rs.latentStamp;
-                rs.latent[x] = !p.Closes(x, side) && p.CaptureIfPlaced(x, side) > 0;
+            if (rs.survey.latentSeen.InsertNew(x)) {
+                rs.survey.latent[x] = !p.Closes(x, side) && p.CaptureIfPlaced(x, side) > 0;
                 ++rs.TrialDots;
                 LetEventsRun(s, rs);
             }
-            if (rs.latent[x]) return true;
+            if (rs.survey.latent[x]) return true;
         }
     }
     return false;
@@ -84,19 +84,19 @@ void KeepNearRoots(ReplyState& rs, int q, int side) {
     const SearchPosition& p = rs.pos;
     int count = 0;
     const int qc = SearchPosition::Col(q), qr = SearchPosition::Row(q);
-    for (int c = qc - 4; c <= qc + 4 && count <= ReplyState::kManyRoots; ++c) {
-        for (int r = qr - 4; r <= qr + 4 && count <= ReplyState::kManyRoots; ++r) {
+    for (int c = qc - 4; c <= qc + 4 && count <= FirstSurvey::kManyRoots; ++c) {
+        for (int r = qr - 4; r <= qr + 4 && count <= FirstSurvey::kManyRoots; ++r) {
             if (c < 0 || c >= kTableSize || r < 0 || r >= kTableSize) continue;
             const int chain = p.ChainOf(SearchPosition::At(c, r), side);
             if (chain == 0) continue;
             bool met = false;
-            for (int k = 0; k < count && !met; ++k) met = rs.nearRoots[q][k] == chain;
+            for (int k = 0; k < count && !met; ++k) met = rs.survey.nearRoots[q][k] == chain;
             if (met) continue;
-            if (count < ReplyState::kManyRoots) rs.nearRoots[q][count] = static_cast<std::uint16_t>(chain);
+            if (count < FirstSurvey::kManyRoots) rs.survey.nearRoots[q][count] = static_cast<std::uint16_t>(chain);
             ++count;
         }
     }
-    rs.nearRootCount[q] = static_cast<std::uint8_t>(count);
+    rs.survey.nearRootCount[q] = static_cast<std::uint8_t>(count);
 }
 
 }  // namespace
@@ -107,28 +107,25 @@ void KeepNearRoots(ReplyState& rs, int q, int side) {
 void SurveyPairs(GameState& s, ReplyState& rs, int side) {
     SearchPosition& p = rs.pos;
     std::uint32_t used = 0;
-    if (++rs.pairsStamp == 0) {
-        std::memset(rs.pairsSurveyed, 0, sizeof rs.pairsSurveyed);
-        rs.pairsStamp = 1;
-    }
+    rs.survey.pairsSurveyed.Clear();
     for (int c = p.Left(); c <= p.Right(); ++c) {
         for (int r = p.Top(); r <= p.Bottom(); ++r) {
             const int q = SearchPosition::At(c, r);
             if (p.Candidate(q) != 1) continue;
-            rs.pairsSurveyed[q] = rs.pairsStamp;
+            rs.survey.pairsSurveyed.Insert(q);
             const int quiet = p.RegionQuiet(q, side);
-            rs.quietFirst[q] = static_cast<std::int8_t>(quiet);
+            rs.survey.quietFirst[q] = static_cast<std::int8_t>(quiet);
             KeepNearRoots(rs, q, side);
-            rs.nearStart[q] = used;
-            rs.nearCount[q] = 0;
+            rs.survey.nearStart[q] = used;
+            rs.survey.nearCount[q] = 0;
             const int mark = p.Mark();
             p.SetBoard(q, static_cast<std::uint8_t>(side));
             p.StartTracking(q);
-            rs.ownCloses[q] = p.JoinDot(q, side);
-            if (rs.ownCloses[q]) p.CaptureAround(q, side);
-            rs.ownLooked[q] = p.StopTracking();
+            rs.survey.ownCloses[q] = p.JoinDot(q, side);
+            if (rs.survey.ownCloses[q]) p.CaptureAround(q, side);
+            rs.survey.ownLooked[q] = p.StopTracking();
             SearchPosition::Box changed;
-            rs.ownChanged[q] = p.BoardChangedSince(mark, q, changed);
+            rs.survey.ownChanged[q] = p.BoardChangedSince(mark, q, changed);
             p.MarkCandidatesAround(q);
             NearCells(p, q, [&](int x) {
                 if (x == q || p.Candidate(x) != 1) return;
@@ -136,8 +133,9 @@ void SurveyPairs(GameState& s, ReplyState& rs, int side) {
                 if (!p.Closes(x, side)) return;
                 p.StartTracking(x);
                 const int taken = p.CaptureIfPlaced(x, side);
-                rs.nearCells[used++] = {static_cast<std::uint16_t>(x), static_cast<std::int16_t>(taken), p.StopTracking()};
-                ++rs.nearCount[q];
+                rs.survey.nearCells[used++] = {static_cast<std::uint16_t>(x), static_cast<std::int16_t>(taken),
+                                               p.StopTracking()};
+                ++rs.survey.nearCount[q];
             });
             p.Rollback(mark);
             LetEventsRun(s, rs);

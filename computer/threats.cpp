@@ -6,6 +6,7 @@
 #include "capture/chains.h"
 #include "computer/search_helper.h"
 #include "computer/search_position.h"
+#include "computer/tactics.h"
 #include "computer/threat_reuse.h"
 
 namespace kn {
@@ -20,23 +21,23 @@ using namespace threatsearch;
 int CandidatesInOrder(const ReplyState& rs, int level, std::uint16_t* order) {
     const SearchPosition& p = rs.pos;
     int count = 0;
-    if (level == 2 && rs.lineDepth > 0) {
+    if (level == 2 && rs.threat.lineDepth > 0) {
         // Scan order is index order; the ring's steps, sorted.
         constexpr int kSortedRing[8] = {-kTableSize - 1, -kTableSize, -kTableSize + 1, -1,
                                         1,               kTableSize - 1, kTableSize, kTableSize + 1};
-        const int q = rs.line[rs.lineDepth - 1];
+        const int q = rs.threat.line[rs.threat.lineDepth - 1];
         int ring[8];
         int ringCount = 0;
         for (const int step : kSortedRing)
             if (p.InWindow(q + step)) ring[ringCount++] = q + step;
         int a = 0, b = 0;
-        while (a < rs.firstCandidateCount || b < ringCount) {
+        while (a < rs.threat.firstCandidateCount || b < ringCount) {
             int next;
-            if (b == ringCount || (a < rs.firstCandidateCount && rs.firstCandidates[a] < ring[b])) {
-                next = rs.firstCandidates[a++];
+            if (b == ringCount || (a < rs.threat.firstCandidateCount && rs.threat.firstCandidates[a] < ring[b])) {
+                next = rs.threat.firstCandidates[a++];
             } else {
                 next = ring[b++];
-                if (a < rs.firstCandidateCount && rs.firstCandidates[a] == next) ++a;
+                if (a < rs.threat.firstCandidateCount && rs.threat.firstCandidates[a] == next) ++a;
             }
             order[count++] = static_cast<std::uint16_t>(next);
         }
@@ -56,7 +57,7 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side);
 // the level below.
 bool TryUpperDot(GameState& s, ReplyState& rs, int level, int top, int side, int i, int& own, int& sub) {
     SearchPosition& p = rs.pos;
-    const int quiet = level != 2 ? 0 : QuietAsFirst(rs, i) ? rs.quietFirst[i] : p.RegionQuiet(i, side);
+    const int quiet = level != 2 ? 0 : QuietAsFirst(rs, i) ? rs.survey.quietFirst[i] : p.RegionQuiet(i, side);
     const bool nothingBelow =
         quiet == 1 && !CapturingLeft(rs) &&
         ((level != top && ((FarAndQuiet(rs, i) && !PairLeft(rs, i)) || NearSettled(rs, i))) ||
@@ -66,47 +67,48 @@ bool TryUpperDot(GameState& s, ReplyState& rs, int level, int top, int side, int
         return false;
     }
     // Counted before the dot joins them.
-    if (level == 2) rs.mergedCount = p.TouchedRoots(i, side, rs.mergedRoots);
+    if (level == 2) rs.threat.mergedCount = p.TouchedRoots(i, side, rs.threat.mergedRoots);
     const bool firstOfThree = level == 3 && top == 3;
-    if (firstOfThree) rs.firstMerged = p.TouchedRoots(i, side, rs.firstRoots);
-    const bool chainStable = level == 2 && quiet == 0 && rs.mergedCount <= 1;
+    if (firstOfThree) rs.threat.firstMerged = p.TouchedRoots(i, side, rs.threat.firstRoots);
+    const bool chainStable = level == 2 && quiet == 0 && rs.threat.mergedCount <= 1;
     ++rs.TrialDots;
-    if (level == 2) rs.nearValid = top == 3 && NearAsBefore(rs, i, 3);
+    if (level == 2) rs.threat.nearValid = top == 3 && NearAsBefore(rs, i, 3);
     const int mark = p.Mark();
     p.SetBoard(i, static_cast<std::uint8_t>(side));
-    if (level == 2 && rs.nearValid) {
+    if (level == 2 && rs.threat.nearValid) {
         // It joins, closes and captures as it did alone in the first
         // position; a capture that changed nothing then changes nothing now.
-        p.Join(i, side, rs.mergedRoots, rs.mergedCount);
-        own = rs.ownCloses[i] && rs.ownChanged[i] ? p.CaptureAround(i, side) : 0;
+        p.Join(i, side, rs.threat.mergedRoots, rs.threat.mergedCount);
+        own = rs.survey.ownCloses[i] && rs.survey.ownChanged[i] ? p.CaptureAround(i, side) : 0;
     } else {
         own = p.CountTrialCapture(i, side);
     }
     if (level == 2) {
-        rs.qMark = mark;
-        rs.qChanged = p.BoardChangedSince(mark, i, rs.qChangedBox);
+        rs.threat.qMark = mark;
+        rs.threat.qChanged = p.BoardChangedSince(mark, i, rs.threat.qChangedBox);
     }
     if (firstOfThree) {
-        rs.first = i;
-        rs.firstChanged = p.BoardChangedSince(mark, i, rs.firstChangedBox);
+        rs.threat.first = i;
+        rs.threat.firstChanged = p.BoardChangedSince(mark, i, rs.threat.firstChangedBox);
     }
     if (level == 2) {
-        rs.nearTests = rs.nearValid || (top == 3 && NearTestsAsBefore(rs, i));
-        rs.nearCaptures = rs.nearValid || (rs.nearTests && !rs.qChanged && !rs.ownChanged[i]);
+        rs.threat.nearTests = rs.threat.nearValid || (top == 3 && NearTestsAsBefore(rs, i));
+        rs.threat.nearCaptures =
+            rs.threat.nearValid || (rs.threat.nearTests && !rs.threat.qChanged && !rs.survey.ownChanged[i]);
     }
     p.MarkCandidatesAround(i);
-    rs.line[rs.lineDepth++] = i;
-    rs.leafMode = quiet;
-    if (chainStable) rs.leafMode = 3;
-    if (firstOfThree) rs.farFrom = rs.quietFirst[i] == 1 ? i : -1;
+    rs.threat.line[rs.threat.lineDepth++] = i;
+    rs.threat.leafMode = static_cast<LeafMode>(quiet);
+    if (chainStable) rs.threat.leafMode = LeafMode::NotQuietMergingNone;
+    if (firstOfThree) rs.threat.farFrom = rs.survey.quietFirst[i] == 1 ? i : -1;
     sub = SearchThreatsOn(s, rs, level - 1, top, side);
-    rs.leafMode = 0;
-    rs.nearValid = rs.nearTests = rs.nearCaptures = false;
+    rs.threat.leafMode = LeafMode::NotQuietMerging;
+    rs.threat.nearValid = rs.threat.nearTests = rs.threat.nearCaptures = false;
     if (level == 3) {
-        rs.farFrom = -1;
-        rs.first = -1;
+        rs.threat.farFrom = -1;
+        rs.threat.first = -1;
     }
-    --rs.lineDepth;
+    --rs.threat.lineDepth;
     p.Rollback(mark);
     LetEventsRun(s, rs);
     return true;
@@ -173,7 +175,7 @@ void RunDots(GameState& s, ReplyState& rs, int level, int top, int side, const s
 // scan, less the ones that would have been passed over.
 void RunSecondsBelowQuiet(GameState& s, ReplyState& rs, int side, int& best) {
     const SearchPosition& p = rs.pos;
-    const int q1 = rs.farFrom;
+    const int q1 = rs.threat.farFrom;
     const int qc = SearchPosition::Col(q1), qr = SearchPosition::Row(q1);
     const int cFrom = std::max(p.Left(), qc - 4), cTo = std::min(p.Right(), qc + 4);
     const int rFrom = std::max(p.Top(), qr - 4), rTo = std::min(p.Bottom(), qr + 4);
@@ -189,16 +191,16 @@ void RunSecondsBelowQuiet(GameState& s, ReplyState& rs, int side, int& best) {
         }
     };
     int kept = 0;
-    for (int k = 0; k < rs.liveSecondCount; ++k) {
-        const int i = rs.liveSeconds[k];
+    for (int k = 0; k < rs.threat.liveSecondCount; ++k) {
+        const int i = rs.threat.liveSeconds[k];
         if (SearchPosition::Apart(i, q1) >= 5) {
             nearBefore(i);
-            if (rs.quietFirst[i] == 1 && !PairLeft(rs, i)) continue;
+            if (rs.survey.quietFirst[i] == 1 && !PairLeft(rs, i)) continue;
             TryDotAt(s, rs, 2, 3, side, i, best);
         }
-        rs.liveSeconds[kept++] = static_cast<std::uint16_t>(i);
+        rs.threat.liveSeconds[kept++] = static_cast<std::uint16_t>(i);
     }
-    rs.liveSecondCount = kept;
+    rs.threat.liveSecondCount = kept;
     nearBefore(SearchPosition::kCells);
 }
 
@@ -219,12 +221,9 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side) 
 
     if (level == 2) {
         SurveyLastLevel(s, rs, side);
-        if (++rs.latentStamp == 0) {
-            std::memset(rs.latentSeen, 0, sizeof rs.latentSeen);
-            rs.latentStamp = 1;
-        }
+        rs.survey.latentSeen.Clear();
     }
-    if (level == 2 && top == 3 && rs.farFrom >= 0 && !CapturingLeft(rs)) {
+    if (level == 2 && top == 3 && rs.threat.farFrom >= 0 && !CapturingLeft(rs)) {
         RunSecondsBelowQuiet(s, rs, side, best);
         return best;
     }
@@ -325,77 +324,34 @@ bool FirstLevelWithHelper(GameState& s, ReplyState& rs, int side, const std::uin
 int SearchThreats(GameState& s, ReplyState& rs, int level, int top, int side) {
     SearchPosition& p = rs.pos;
     StartFromGame(s, rs);
-    rs.lineDepth = 0;
-    rs.mayPairCount = 0;
-    rs.firstCandidateCount = 0;
+    rs.threat.lineDepth = 0;
+    rs.threat.mayPairCount = 0;
+    rs.threat.firstCandidateCount = 0;
     for (int c = p.Left(); c <= p.Right(); ++c) {
         for (int r = p.Top(); r <= p.Bottom(); ++r) {
             const int i = SearchPosition::At(c, r);
             if (p.Candidate(i) != 1) continue;
-            rs.firstCandidates[rs.firstCandidateCount++] = static_cast<std::uint16_t>(i);
-            if (p.MayPair(i, side)) rs.mayPair[rs.mayPairCount++] = static_cast<std::uint16_t>(i);
+            rs.threat.firstCandidates[rs.threat.firstCandidateCount++] = static_cast<std::uint16_t>(i);
+            if (p.MayPair(i, side)) rs.threat.mayPair[rs.threat.mayPairCount++] = static_cast<std::uint16_t>(i);
         }
     }
-    rs.farFrom = -1;
-    rs.first = -1;
-    rs.nearValid = rs.nearTests = rs.nearCaptures = false;
+    rs.threat.farFrom = -1;
+    rs.threat.first = -1;
+    rs.threat.nearValid = rs.threat.nearTests = rs.threat.nearCaptures = false;
     if (level == 3 && top == 3) {
-        std::copy(rs.firstCandidates, rs.firstCandidates + rs.firstCandidateCount, rs.liveSeconds);
-        rs.liveSecondCount = rs.firstCandidateCount;
+        std::copy(rs.threat.firstCandidates, rs.threat.firstCandidates + rs.threat.firstCandidateCount,
+                  rs.threat.liveSeconds);
+        rs.threat.liveSecondCount = rs.threat.firstCandidateCount;
         SurveyPairs(s, rs, side);
         SurveyFirstPosition(s, rs, side);
     } else {
-        ++rs.baseStamp;  // no first-position survey for this search
+        ++rs.survey.baseStamp;  // no first-position survey for this search
     }
     return SearchThreatsOn(s, rs, level, top, side);
 }
 
-void LabelThreats(GameState& s, ReplyState& rs) {
-    CellTable savedBoard;
-    ChainTable savedChains;
-    std::memcpy(savedBoard, s.Board, sizeof savedBoard);
-    std::memcpy(savedChains, s.Chains, sizeof savedChains);
-    s.NextChainSave = s.NextChain;
-    const int human = s.CurrentPlayer;
-    const int computer = rs.Opponent;
+void LabelThreats(GameState& s, ReplyState& rs) { tactics::LabelThreats(s, rs); }
 
-    // Fill every marked crossing and join it, so that marks that touch each
-    // other or the same chain end up with one number.
-    for (int c = 1; c <= s.FieldCols; ++c) {
-        for (int r = 1; r <= s.FieldRows; ++r) {
-            for (const int side : {human, computer}) {
-                if (rs.ThreatTable[c][r][side] == 0) continue;
-                s.Board[c][r] = static_cast<std::uint8_t>(side);
-                JoinDot(s, c, r, side);
-                rs.ThreatTable[c][r][side] = static_cast<std::int16_t>(s.Chains[c][r][side]);
-            }
-        }
-    }
-    // Later joins may have merged the numbers written first: read them all
-    // again from the final labelling.
-    for (int c = 1; c <= s.FieldCols; ++c) {
-        for (int r = 1; r <= s.FieldRows; ++r) {
-            if (s.Board[c][r] == savedBoard[c][r]) continue;
-            rs.ThreatTable[c][r][1] = static_cast<std::int16_t>(s.Chains[c][r][1]);
-            rs.ThreatTable[c][r][2] = static_cast<std::int16_t>(s.Chains[c][r][2]);
-        }
-    }
-    s.NextChain = s.NextChainSave;
-    std::memcpy(s.Chains, savedChains, sizeof savedChains);
-    std::memcpy(s.Board, savedBoard, sizeof savedBoard);
-}
-
-void MarkQuietCrossing(GameState& s, ReplyState& rs) {
-    for (int c = s.AreaLeft; c <= s.AreaRight; ++c) {
-        for (int r = s.AreaTop; r <= s.AreaBottom; ++r) {
-            if (s.Board[c][r] != CellEmpty || rs.ThreatTable[c][r][1] != 0 || rs.ThreatTable[c][r][2] != 0)
-                continue;
-            rs.ThreatTable[c][r][1] = kQuietMark;
-            rs.ThreatTable[c][r][2] = kQuietMark;
-            rs.Found = true;
-            return;
-        }
-    }
-}
+void MarkQuietCrossing(GameState& s, ReplyState& rs) { tactics::MarkQuietCrossing(s, rs); }
 
 }  // namespace kn

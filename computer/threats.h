@@ -6,6 +6,21 @@
 // ThreatTable; the labelling then turns the marks into the numbers of the
 // chains they would join, and one quiet crossing is added for the
 // look-ahead to consider a dot that neither captures nor defends.
+//
+// The searches place their trial dots on a SearchPosition and take them
+// back through its undo log, so the position is the game's again after
+// every search. A depth-3 search, the largest, reuses what it found:
+// - the survey of its first position (survey_scratch.h) holds below a first
+//   dot wherever that dot cannot have changed it, which threat_reuse.h
+//   decides from the dot's quietness, the chains it merges and where its
+//   capture changed the board;
+// - the last level's survey below each first dot (threat_scratch.h) holds
+//   below a second dot except where that dot is not quiet, merges chains or
+//   stands where a dot's searches looked (LeafMode);
+// - a helper thread's record of a run of first dots marks more than the
+//   search would, never less, and is replayed against the real marks, so
+//   the marks come out as the one thread's.
+// The labelling and the quiet crossing are the tactics' (computer/tactics.h).
 #pragma once
 
 #include "computer/reply_state.h"

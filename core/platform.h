@@ -106,21 +106,18 @@ inline constexpr int kMenuItemCount = static_cast<int>(MenuItem::Count);
 
 enum class MouseButton { Left, Right, Middle };
 
-struct SearchHelper;  // computer/search_helper.h
+struct HelperTables;  // computer/helper_tables.h
 
-// The tables of the computer's helper threads, kept by the host from one
+// Where a host keeps the tables of the computer's helper threads from one
 // reply to the next: making them, and the system handing out their pages
-// afresh, costs more than many a search they help with. A copy starts
-// empty, so that no two hosts share them.
-struct HelperTables {
-    static constexpr int kCount = 3;
-    std::shared_ptr<SearchHelper> helpers[kCount];
-    // How many helpers a search may use; -1 leaves it to the machine (one
-    // fewer than it has processors, up to kCount).
-    int limit = -1;
-    HelperTables() = default;
-    HelperTables(const HelperTables&) {}
-    HelperTables& operator=(const HelperTables&) { return *this; }
+// afresh, costs more than many a search they help with. Only the computer
+// sees inside. A copy starts empty, so that no two hosts share them.
+class HelperHandle {
+public:
+    HelperHandle() = default;
+    HelperHandle(const HelperHandle&) {}
+    HelperHandle& operator=(const HelperHandle&) { return *this; }
+    std::shared_ptr<HelperTables> tables;  // made by the first reply
 };
 
 // Everything the game asks of its window besides drawing. Texts are UTF-8.
@@ -166,7 +163,7 @@ public:
 
     // Where the computer keeps its helpers' tables between replies; null
     // when every reply makes its own.
-    virtual HelperTables* Helpers() { return nullptr; }
+    virtual HelperHandle* Helpers() { return nullptr; }
 };
 
 // A host that keeps every state in memory and answers dialogs from queues
@@ -199,7 +196,7 @@ public:
     std::optional<std::string> AskOpenFileName() override { return std::nullopt; }
     bool ProcessMessages() override { return true; }
     void ShowAndWait(int) override {}
-    HelperTables* Helpers() override { return &helpers_; }
+    HelperHandle* Helpers() override { return &helpers_; }
 
 private:
     static int Index(MenuItem item) { return static_cast<int>(item); }
@@ -216,7 +213,7 @@ private:
     }();
     int progress_ = 0;
     int fieldWidth_ = 0, fieldHeight_ = 0;
-    HelperTables helpers_;
+    HelperHandle helpers_;
 };
 
 }  // namespace kn

@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "core/game_state.h"
-#include "core/menu_commands.h"
 #include "core/texts.h"
+#include "game/menu_commands.h"
 #include "history/saved_game.h"
 #include "support/checked_play.h"
 #include "support/checking_host.h"

@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "core/game_state.h"
-#include "core/menu_commands.h"
-#include "core/sgf_commands.h"
+#include "game/menu_commands.h"
+#include "game/sgf_commands.h"
 #include "core/texts.h"
 #include "history/saved_game.h"
 #include "history/sgf.h"

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "core/game_state.h"
-#include "core/menu_commands.h"
+#include "game/menu_commands.h"
 #include "history/history.h"
 #include "support/checked_play.h"
 #include "support/checking_host.h"
@@ -87,8 +87,8 @@ constexpr int kComputerBudget = 12;
 
 int ReplyCost(const GameState& s, const checks::CheckingHost& host) {
     const int fieldCost = 1 + (s.FieldCols - kMinField) / 8;
-    const bool deep = s.SkillLevel == 3 && !host.Checked(MenuItem::Bistr);
-    return fieldCost * (deep ? 8 : s.SkillLevel == 3 ? 3 : 1);
+    const Level& level = LevelOf(s.SkillLevel);
+    return fieldCost * (host.Checked(MenuItem::Bistr) ? level.fastCost : level.cost);
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 // crossing already taken (by a dot or by an enclosure).
 #include <memory>
 
-#include "core/turn_cycle.h"
+#include "core/played_order.h"
 #include "history/loaded_log.h"
+#include "view/place_dot.h"
 
 namespace kn {
 
@@ -40,18 +41,15 @@ bool LogReplaysCleanly(const LoadedLog& log) {
     scratch->FieldRows = static_cast<std::uint8_t>(log.fieldRows);
     ResetGame(*scratch);
     NullCanvas canvas;
-    for (int t = 1; t <= log.historyCount; ++t) {
+    return ForEachPlayedDot(log.moveLogFirst, log.historyCount, [&](int t, int side) {
         scratch->HistoryCount = static_cast<std::uint16_t>(t);  // PlaceDot writes into this record
-        const int first = log.moveLogFirst[t] == 2 ? 2 : 1;
-        for (int side : {first, 3 - first}) {
-            const int c = log.moveLogX[t][side], r = log.moveLogY[t][side];
-            if (c == 0) continue;
-            if (scratch->Board[c][r] != CellEmpty) return false;
-            GrowArea(*scratch, c, r);
-            PlaceDot(*scratch, canvas, side, c, r);
-        }
-    }
-    return true;
+        const int c = log.moveLogX[t][side], r = log.moveLogY[t][side];
+        if (c == 0) return true;
+        if (scratch->Board[c][r] != CellEmpty) return false;
+        GrowArea(*scratch, c, r);
+        PlaceDot(*scratch, canvas, side, c, r);
+        return true;
+    });
 }
 
 }  // namespace kn

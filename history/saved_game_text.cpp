@@ -1,6 +1,7 @@
 // Writing the saved-game text.
 #include <string>
 
+#include "core/played_order.h"
 #include "core/texts.h"
 #include "history/saved_game.h"
 
@@ -25,15 +26,13 @@ std::string SavedGameText(const GameState& s) {
         AppendNumber(out, v);
     out += "\r\n";
     const int last = s.HistoryCount < kLogSize ? s.HistoryCount : kMaxTurns;
-    for (int t = 1; t <= last; ++t) {
-        // The turn's two slots in the order they were played, so that a
-        // turn in which Green's dot came first loads back the same way.
-        const int first = s.MoveLogFirst[t] == 2 ? 2 : 1;
-        for (int side : {first, 3 - first}) {
-            for (int v : {side, t, int{s.MoveLogX[t][side]}, int{s.MoveLogY[t][side]}}) AppendNumber(out, v);
-            out += "\r\n";
-        }
-    }
+    // The turn's two slots in the order they were played, so that a turn
+    // in which Green's dot came first loads back the same way.
+    ForEachPlayedDot(s.MoveLogFirst, last, [&](int t, int side) {
+        for (int v : {side, t, int{s.MoveLogX[t][side]}, int{s.MoveLogY[t][side]}}) AppendNumber(out, v);
+        out += "\r\n";
+        return true;
+    });
     return out;
 }
 

@@ -3,7 +3,7 @@
 // texts of Qt's own dialogs.
 #pragma once
 
-#include "core/open_at_start.h"
+#include "game/open_at_start.h"
 
 class QApplication;
 class TForm1;

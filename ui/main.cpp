@@ -7,7 +7,7 @@
 
 #include <QApplication>
 
-#include "core/open_at_start.h"
+#include "game/open_at_start.h"
 #include "ui/application.h"
 #include "ui/unit1.h"
 

@@ -15,11 +15,11 @@
 #include <QStyle>
 #include <QWindow>
 
-#include "core/main_window.h"
-#include "core/menu_commands.h"
-#include "core/sgf_commands.h"
 #include "core/texts.h"
-#include "core/turn_cycle.h"
+#include "game/main_window.h"
+#include "game/menu_commands.h"
+#include "game/sgf_commands.h"
+#include "game/turn_cycle.h"
 #include "history/history.h"
 #include "history/saved_game.h"
 #include "ui/Unit2.h"
@@ -138,7 +138,6 @@ void TForm1::BuildMenu() {
         {kn::MenuItem::SaveG, &TForm1::SaveGClick},     {kn::MenuItem::LoadG, &TForm1::LoadGClick},
         {kn::MenuItem::NewG, &TForm1::NewGClick},       {kn::MenuItem::ProtKomp, &TForm1::ProtKompClick},
         {kn::MenuItem::Redaktor, &TForm1::RedaktorClick}, {kn::MenuItem::Bistr, &TForm1::BistrClick},
-        {kn::MenuItem::Na2, &TForm1::Na2Click},         {kn::MenuItem::Na3, &TForm1::Na3Click},
         {kn::MenuItem::Undo, &TForm1::UndoClick},       {kn::MenuItem::Redo, &TForm1::RedoClick},
         {kn::MenuItem::LastDot, &TForm1::LastDotClick}, {kn::MenuItem::ShagVv, &TForm1::ShagVvClick},
         {kn::MenuItem::ShagVn, &TForm1::ShagVnClick},   {kn::MenuItem::Help, &TForm1::HelpClick},
@@ -146,6 +145,11 @@ void TForm1::BuildMenu() {
         {kn::MenuItem::ExportSgf, &TForm1::ExportSgfClick}, {kn::MenuItem::ImportSgf, &TForm1::ImportSgfClick},
     };
     for (const auto& [item, slot] : commands) connect(Action(item), &QAction::triggered, this, slot);
+    // Each level of the table is one item of the «Уровень» menu.
+    for (const kn::Level& level : kn::kLevels) {
+        connect(Action(level.item), &QAction::triggered, this,
+                [this, &level] { Run(level.item, [this, &level] { kn::LevelClick(state_, *host_, level); }); });
+    }
 
     // Opening the moves menu updates its items first.
     QMenu* moves = Menu(kn::MenuItem::Hody);

@@ -6,12 +6,12 @@
 // below it the window keeps room for the progress bar and the status bar.
 #pragma once
 
+#include "core/field_pixels.h"
 #include "core/game_state.h"
 #include "core/platform.h"
 
 namespace kn {
 
-inline int CrossingPixel(const GameState& s, int n) { return n * s.CellStep + 3; }
 inline int FieldWidthPx(const GameState& s) { return s.FieldCols * s.CellStep + s.CellStep + 6; }
 inline int FieldHeightOf(const GameState& s) { return s.FieldRows * s.CellStep + s.CellStep + 3; }
 
@@ -25,7 +25,5 @@ void DrawField(GameState& s, Host& host, bool keepGame);
 
 // The filled circle of side's dot at (c, r), pen width left as it is.
 void DrawDot(const GameState& s, Canvas& canvas, int side, int c, int r);
-
-inline Color SideColor(int side) { return side == 1 ? clRed : clGreen; }
 
 }  // namespace kn

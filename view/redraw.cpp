@@ -1,8 +1,8 @@
 #include "view/redraw.h"
 
-#include "capture/capture.h"
-#include "capture/chains.h"
+#include "core/played_order.h"
 #include "view/field.h"
+#include "view/place_dot.h"
 
 namespace kn {
 
@@ -15,13 +15,8 @@ void ReplayDot(GameState& s, Canvas& canvas, int t, int side) {
     // The log is checked when it is read from a file; a slot off the field
     // can only come from a damaged state and is skipped rather than indexed.
     if (!OnField(s, c, r)) return;
-    canvas.SetPenColor(SideColor(side));
-    canvas.SetBrushColor(SideColor(side));
-    s.Board[c][r] = static_cast<std::uint8_t>(side);
-    const int x = c * s.CellStep + 3, y = r * s.CellStep + 3;
-    canvas.Ellipse(x - s.DotSize, y - s.DotSize, x + s.DotSize, y + s.DotSize);
     GrowArea(s, c, r);
-    if (JoinDot(s, c, r, side)) CaptureAround(s, canvas, c, r, side, true);
+    AddDot(s, canvas, side, c, r);
 }
 
 }  // namespace
@@ -43,13 +38,10 @@ void RedrawAll(GameState& s, Host& host) {
 
     Canvas& canvas = host.FieldCanvas();
     const int last = s.HistoryPos < kLogSize ? s.HistoryPos : kMaxTurns;
-    for (int t = 1; t <= last; ++t) {
-        // Each turn replays in the order it was played: Red first unless
-        // the turn records that Green's dot came first.
-        const int first = s.MoveLogFirst[t] == 2 ? 2 : 1;
-        ReplayDot(s, canvas, t, first);
-        ReplayDot(s, canvas, t, 3 - first);
-    }
+    ForEachPlayedDot(s.MoveLogFirst, last, [&](int t, int side) {
+        ReplayDot(s, canvas, t, side);
+        return true;
+    });
     CountCaptured(s, 1, 1, s.FieldCols, s.FieldRows);
 }
 

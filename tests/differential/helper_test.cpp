@@ -32,7 +32,7 @@ Worked WorkOut(const GameState& before, bool bistr, bool helped) {
     w.reply->threatHelperMinimum = 1;
     w.reply->lookAheadHelperMinimum = 1;
     w.reply->helperLimit = ReplyState::kMaxHelpers;  // however many processors there are
-    ChooseReplyCrossing(*w.game, *w.reply, bistr ? 2 : before.SkillLevel);
+    ChooseReplyCrossing(*w.game, *w.reply, ReplyDepths(before.SkillLevel, bistr));
     return w;
 }
 

@@ -6,8 +6,8 @@
 #include "computer/computer_move.h"
 #include "computer/reply_choice.h"
 #include "computer_position.h"
-#include "core/main_window.h"
 #include "core/texts.h"
+#include "game/main_window.h"
 
 namespace kn {
 namespace {
@@ -62,7 +62,7 @@ TEST(ComputerMove, NeverPlaysOnAnOccupiedCrossing) {
     g.HumanPlays(1);
 
     GameState copy = g.ThinkingCopy();
-    ChooseReplyCrossing(copy, *testing::NewReply(copy), 2);
+    ChooseReplyCrossing(copy, *testing::NewReply(copy), ReplyDepths(copy.SkillLevel, true));
     ASSERT_EQ((Crossing{copy.ReplyCol, copy.ReplyRow}), (Crossing{1, 1}));
 
     ChooseComputerDot(g.s, g.host);

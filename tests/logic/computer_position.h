@@ -14,8 +14,9 @@
 
 #include "computer/reply_state.h"
 #include "core/game_state.h"
-#include "core/main_window.h"
-#include "core/turn_cycle.h"
+#include "core/levels.h"
+#include "game/main_window.h"
+#include "game/turn_cycle.h"
 #include "support/recording_canvas.h"
 
 namespace kn::testing {
@@ -36,8 +37,7 @@ struct Game {
 
     void SetLevel(int level) {
         s.SkillLevel = static_cast<std::uint8_t>(level);
-        host.SetChecked(MenuItem::Na2, level == 2);
-        host.SetChecked(MenuItem::Na3, level == 3);
+        for (const Level& row : kLevels) host.SetChecked(row.item, row.number == level);
     }
 
     static int Px(int n) { return n * 20 + 3; }

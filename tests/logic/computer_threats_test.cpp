@@ -202,7 +202,7 @@ TEST(MarkQuietCrossing, QuietMarkNeverMatchesAChain) {
 
     GameState s = g.ThinkingCopy();
     auto rs = NewReply(s);
-    ChooseReplyCrossing(s, *rs, 2);
+    ChooseReplyCrossing(s, *rs, ReplyDepths(s.SkillLevel, true));
     ASSERT_EQ(rs->ThreatTable[5][6][2], 55);
     ASSERT_TRUE(rs->Found);
     int quiet = 0;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/game_state.h"
-#include "core/main_window.h"
+#include "game/main_window.h"
 #include "support/recording_canvas.h"
 
 namespace kn {

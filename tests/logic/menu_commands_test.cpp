@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "core/menu_commands.h"
 #include "core/texts.h"
+#include "game/menu_commands.h"
 #include "support/play.h"
 #include "view/field.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/main_window.h"
-#include "core/open_at_start.h"
+#include "game/main_window.h"
+#include "game/open_at_start.h"
 #include "core/texts.h"
 #include "history/history.h"
 #include "history/saved_game.h"

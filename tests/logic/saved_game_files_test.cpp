@@ -16,8 +16,8 @@
 #include <type_traits>
 
 #include "core/game_state.h"
-#include "core/menu_commands.h"
 #include "core/texts.h"
+#include "game/menu_commands.h"
 #include "history/history.h"
 #include "history/saved_game.h"
 #include "support/play.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "core/menu_commands.h"
-#include "core/sgf_commands.h"
+#include "game/menu_commands.h"
+#include "game/sgf_commands.h"
 #include "core/texts.h"
 #include "history/history.h"
 #include "support/play.h"

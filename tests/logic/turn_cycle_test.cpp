@@ -2,8 +2,9 @@
 
 #include "core/game_state.h"
 #include "core/texts.h"
-#include "core/turn_cycle.h"
+#include "game/turn_cycle.h"
 #include "support/play.h"
+#include "view/place_dot.h"
 #include "view/redraw.h"
 
 namespace kn {

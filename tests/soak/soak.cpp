@@ -27,9 +27,10 @@
 #include <string>
 #include <vector>
 
+#include "computer/helper_tables.h"
 #include "core/game_state.h"
-#include "core/menu_commands.h"
 #include "core/texts.h"
+#include "game/menu_commands.h"
 #include "history/history.h"
 #include "history/saved_game.h"
 #include "support/checked_play.h"
@@ -48,7 +49,7 @@ using Clock = std::chrono::steady_clock;
 
 enum class Mode { Computer, TwoHumans, Editing };
 
-struct GameSpec {
+struct GameSetup {
     int size = 10;
     Mode mode = Mode::TwoHumans;
     int level = 2;
@@ -62,7 +63,7 @@ struct GameSpec {
     int replayEvery = 1;
 };
 
-std::string Name(const GameSpec& g) {
+std::string Name(const GameSetup& g) {
     std::string n = std::to_string(g.size) + "x" + std::to_string(g.size) + " ";
     if (g.mode == Mode::TwoHumans) n += "two humans";
     if (g.mode == Mode::Editing) n += "editing";
@@ -109,13 +110,13 @@ public:
         : seed_(seed), index_(index), rng_(seed * 1000003u + static_cast<std::uint64_t>(index)),
           folder_(std::move(folder)), slowReply_(slowReply) {
         host_.game = s_.get();
-        if (threads > 0) host_.Helpers()->limit = threads - 1;
+        if (threads > 0) LimitHelpers(*host_.Helpers(), threads - 1);
         play_.Start();
         Check(play_.Position(), "start-up");
     }
 
-    Figures Play(const GameSpec& g) {
-        spec_ = &g;
+    Figures Play(const GameSetup& g) {
+        setup_ = &g;
         fig_ = {};
         fig_.games = 1;
         presses_ = 0;
@@ -177,7 +178,7 @@ private:
 
     [[noreturn]] void Fail(const std::string& what) {
         std::fprintf(stderr, "SOAK FAILURE with seed %llu in game %d (%s), press %lld: %s\n",
-                     static_cast<unsigned long long>(seed_), index_, spec_ ? Name(*spec_).c_str() : "-", presses_,
+                     static_cast<unsigned long long>(seed_), index_, setup_ ? Name(*setup_).c_str() : "-", presses_,
                      what.c_str());
         const std::string file = "soak-failure.knv";
         if (std::FILE* f = std::fopen(file.c_str(), "wb")) {
@@ -205,7 +206,7 @@ private:
             std::fclose(f);
         }
         std::printf("slow reply: %.2f s to the press on (%d, %d) at level %d%s; the game before it is in %s\n",
-                    seconds, s_->PlacedCol, s_->PlacedRow, spec_->level, spec_->fast ? " with best speed" : "",
+                    seconds, s_->PlacedCol, s_->PlacedRow, setup_->level, setup_->fast ? " with best speed" : "",
                     file.c_str());
         std::fflush(stdout);
     }
@@ -219,7 +220,7 @@ private:
         if (m == Mode::Editing) Menu(RedaktorClick, "Редактирование");
     }
 
-    void StartGame(const GameSpec& g) {
+    void StartGame(const GameSetup& g) {
         // The size box first gets a few answers it must refuse.
         static const char* const kRefused[] = {"", "abc", "5", "9", "64", "300", "1 5", "-12", "99999999999999"};
         const int refused = rng_.Below(3);
@@ -229,7 +230,9 @@ private:
         Check(play_.NewGame(), "new game");
         ++fig_.newGames;
         if (s_->FieldCols != g.size) Fail("the size box started a game of another size");
-        if (host_.Checked(MenuItem::Na3) != (g.level == 3)) Menu(g.level == 3 ? Na3Click : Na2Click, "level");
+        const Level& level = LevelOf(g.level);
+        if (!host_.Checked(level.item))
+            Check(play_.Menu([&level](GameState& s, Host& host) { LevelClick(s, host, level); }, "level"), "level");
         if (host_.Checked(MenuItem::Bistr) != g.fast) Menu(BistrClick, "Обеспечить наилучшее быстродействие");
         if (g.mode == Mode::Computer && g.humanGreen) {
             // Red's first dot between two humans, then the computer takes Red.
@@ -244,7 +247,7 @@ private:
     }
 
     // One in a thousand, scaled by the game's rate of extras.
-    bool PerMille(int rate) { return rng_.Below(100000) < rate * spec_->extras; }
+    bool PerMille(int rate) { return rng_.Below(100000) < rate * setup_->extras; }
 
     // Steps, saves and zooms between two presses.
     void Between() {
@@ -342,16 +345,16 @@ private:
     std::unique_ptr<GameState> s_ = std::make_unique<GameState>();
     CheckingHost host_;
     CheckedPlay play_{*s_, host_};
-    const GameSpec* spec_ = nullptr;
+    const GameSetup* setup_ = nullptr;
     long long presses_ = 0;
     Figures fig_;
 };
 
-std::vector<GameSpec> BoundedSet() {
-    std::vector<GameSpec> set;
+std::vector<GameSetup> BoundedSet() {
+    std::vector<GameSetup> set;
     // Full redraws on the largest field cost a replay of up to 3969 dots
     // each, so there the rarer extras and a sampled replay check.
-    GameSpec large{63, Mode::TwoHumans};
+    GameSetup large{63, Mode::TwoHumans};
     large.extras = 10;
     large.replayEvery = 40;
     for (int size : {10, 15, 30}) set.push_back({size, Mode::TwoHumans});
@@ -373,8 +376,8 @@ std::vector<GameSpec> BoundedSet() {
     return set;
 }
 
-std::vector<GameSpec> FullSet() {
-    std::vector<GameSpec> set;
+std::vector<GameSetup> FullSet() {
+    std::vector<GameSetup> set;
     for (int size : {10, 15, 30, 63}) {
         set.push_back({size, Mode::TwoHumans});
         set.push_back({size, Mode::Editing});
@@ -419,7 +422,7 @@ int main(int argc, char** argv) {
 
     const auto start = Clock::now();
     Figures total;
-    const std::vector<GameSpec> set = full ? FullSet() : BoundedSet();
+    const std::vector<GameSetup> set = full ? FullSet() : BoundedSet();
     std::printf("soak: %s set, seed %llu\n", full ? "full" : "bounded", static_cast<unsigned long long>(seed));
     for (std::size_t i = 0; i < set.size(); ++i) {
         if (!only.empty() && Name(set[i]).find(only) == std::string::npos) continue;

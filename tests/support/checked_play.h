@@ -9,10 +9,11 @@
 #include <string>
 
 #include "core/game_state.h"
-#include "core/menu_commands.h"
+#include "core/levels.h"
 #include "core/platform.h"
 #include "core/texts.h"
-#include "core/turn_cycle.h"
+#include "game/menu_commands.h"
+#include "game/turn_cycle.h"
 #include "history/history.h"
 #include "history/saved_game.h"
 #include "support/checking_host.h"
@@ -208,8 +209,15 @@ public:
         if (host_.Checked(MenuItem::ProtKomp) && host_.Checked(MenuItem::Redaktor)) return "two modes ticked";
         if (host_.Enabled(MenuItem::Redaktor) == host_.Checked(MenuItem::ProtKomp))
             return "Редактирование enabled together with Против Компьютера";
-        if (host_.Checked(MenuItem::Na2) == host_.Checked(MenuItem::Na3)) return "both or no level ticked";
-        if (s_.SkillLevel != (host_.Checked(MenuItem::Na3) ? 3 : 2)) return "SkillLevel differs from the ticked level";
+        const Level* ticked = nullptr;
+        int tickedCount = 0;
+        for (const Level& level : kLevels) {
+            if (!host_.Checked(level.item)) continue;
+            ticked = &level;
+            ++tickedCount;
+        }
+        if (tickedCount != 1) return "both or no level ticked";
+        if (s_.SkillLevel != ticked->number) return "SkillLevel differs from the ticked level";
         if (s_.CellStep < 5 || s_.CellStep > 35 || s_.DotSize != (s_.CellStep / 4 <= 2 ? 3 : s_.CellStep / 4))
             return "zoom out of its range";
         // Everything but the level and the view stays as it was.

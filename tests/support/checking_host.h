@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "core/main_window.h"
 #include "core/platform.h"
-#include "core/turn_cycle.h"
+#include "game/main_window.h"
+#include "game/turn_cycle.h"
 
 namespace kn::checks {
 

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "core/game_state.h"
-#include "core/main_window.h"
-#include "core/turn_cycle.h"
+#include "game/main_window.h"
+#include "game/turn_cycle.h"
 #include "support/recording_canvas.h"
 #include "view/field.h"
 

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/open_at_start.h"
+#include "game/open_at_start.h"
 #include "core/texts.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/application.h"

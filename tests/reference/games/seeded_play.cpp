@@ -2,9 +2,10 @@
 
 #include <vector>
 
-#include "core/main_window.h"
+#include "core/levels.h"
 #include "core/texts.h"
-#include "core/turn_cycle.h"
+#include "game/main_window.h"
+#include "game/turn_cycle.h"
 #include "view/field.h"
 
 namespace kn::games {
@@ -23,8 +24,7 @@ void StartGame(GameState& s, GameHost& host, const GameSetup& setup) {
     s.FieldRows = static_cast<std::uint8_t>(setup.size);
     FormPaint(s, host);  // the first paint resets the game for the size
     s.SkillLevel = static_cast<std::uint8_t>(setup.level);
-    host.SetChecked(MenuItem::Na2, setup.level == 2);
-    host.SetChecked(MenuItem::Na3, setup.level == 3);
+    for (const Level& level : kLevels) host.SetChecked(level.item, level.number == setup.level);
     host.SetChecked(MenuItem::Bistr, setup.bistr);
     host.SetChecked(MenuItem::ProtKomp, true);
     s.CurrentPlayer = static_cast<std::uint8_t>(setup.humanSide);

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "core/texts.h"
-#include "core/turn_cycle.h"
 #include "reference/reply_choice.h"
 #include "reference/reply_state.h"
+#include "view/place_dot.h"
 
 namespace kn::reference {
 
@@ -54,8 +54,7 @@ void ChooseComputerDot(GameState& s, Host& host) {
     ReplyState& rs = thinking->reply;
     rs.Opponent = Opponent(s.CurrentPlayer);
     rs.host = &host;
-    const int depth = host.Checked(MenuItem::Bistr) ? 2 : s.SkillLevel;
-    ChooseReplyCrossing(thinking->state, rs, depth);
+    ChooseReplyCrossing(thinking->state, rs, ReplyDepths(s.SkillLevel, host.Checked(MenuItem::Bistr)));
 
     int col = thinking->state.ReplyCol, row = thinking->state.ReplyRow;
     if (PlayableReply(s, col, row)) {

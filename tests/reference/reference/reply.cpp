@@ -10,7 +10,7 @@ ReplyResult ChooseReply(const GameState& s, bool bistr) {
     out.state = std::make_unique<ReplyState>();
     out.thinking->ComputerBusy = 1;
     out.state->Opponent = Opponent(s.CurrentPlayer);
-    ChooseReplyCrossing(*out.thinking, *out.state, bistr ? 2 : s.SkillLevel);
+    ChooseReplyCrossing(*out.thinking, *out.state, ReplyDepths(s.SkillLevel, bistr));
     out.col = out.thinking->ReplyCol;
     out.row = out.thinking->ReplyRow;
     return out;

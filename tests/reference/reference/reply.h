@@ -1,7 +1,7 @@
 // The reference computer's choice for one position, run on a private copy.
 //
-// Everything in this folder is the computer opponent and its capture engine
-// exactly as they were first written, literally following the game's rules
+// Everything in this folder is the plain version of the computer and its
+// capture engine, literally following the game's rules
 // for the move choice: whole-table copies for every trial dot, relabelling
 // of chains over the Area, a fresh search mark for every enclosure search.
 // It is slow and it is never to be optimised: it is the yardstick that the

@@ -10,11 +10,10 @@ bool Marked(const ReplyState& rs, int c, int r, std::int16_t mark) {
     return mark != 0 && (rs.ThreatTable[c][r][1] == mark || rs.ThreatTable[c][r][2] == mark);
 }
 
-}  // namespace
-
-int SearchReply(GameState& s, ReplyState& rs, int level, int side) {
+// One ply of the look-ahead whose root ply is at level `depth`.
+int Search(GameState& s, ReplyState& rs, int depth, int level, int side) {
     const int other = side == 1 ? 2 : 1;
-    const bool firstPly = level == s.SkillLevel;
+    const bool firstPly = level == depth;
     const bool root = firstPly && side == rs.Opponent;
     int best = kNoScore;
     int result = 0;  // also the value of a ply with no eligible crossing
@@ -48,8 +47,8 @@ int SearchReply(GameState& s, ReplyState& rs, int level, int side) {
                     else
                         rs.ComputerChain = rs.ThreatTable[c][r][rs.Opponent];
                 }
-                const int answer = side == s.CurrentPlayer ? SearchReply(s, rs, level - 1, other)
-                                                           : SearchReply(s, rs, level, other);
+                const int answer = side == s.CurrentPlayer ? Search(s, rs, depth, level - 1, other)
+                                                           : Search(s, rs, depth, level, other);
                 // Stopped: the trial dot is still taken back by the frame.
                 if (s.ComputerBusy == 0) return result;
                 if (root && answer > rs.ReplyPeak) rs.ReplyPeak = static_cast<std::int16_t>(answer);
@@ -73,5 +72,9 @@ int SearchReply(GameState& s, ReplyState& rs, int level, int side) {
     }
     return result;
 }
+
+}  // namespace
+
+int SearchReply(GameState& s, ReplyState& rs, int level, int side) { return Search(s, rs, level, level, side); }
 
 }  // namespace kn::reference

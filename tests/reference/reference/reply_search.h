@@ -13,7 +13,8 @@
 namespace kn::reference {
 
 // `level` counts the computer dots still to come (a human answer ends a
-// level); the outermost call is level = SkillLevel, side = Opponent. Returns
+// level); this call is the look-ahead's root, `level` its depth (the
+// level's SearchDepths::lookAhead), side = Opponent. Returns
 // the best value, 0 when no crossing was eligible. The outermost call writes
 // its best dot into ReplyCol, ReplyRow (the later crossing wins ties), keeps
 // ReplyPeak at the human's best answer and moves the progress bar.

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "reference/chains.h"
+#include "computer/tactics.h"
 #include "reference/candidates.h"
+#include "reference/chains.h"
 
 namespace kn::reference {
 
@@ -53,52 +54,8 @@ int SearchThreats(GameState& s, ReplyState& rs, int level, int top, int side) {
     return best;
 }
 
-void LabelThreats(GameState& s, ReplyState& rs) {
-    CellTable savedBoard;
-    ChainTable savedChains;
-    std::memcpy(savedBoard, s.Board, sizeof savedBoard);
-    std::memcpy(savedChains, s.Chains, sizeof savedChains);
-    s.NextChainSave = s.NextChain;
-    const int human = s.CurrentPlayer;
-    const int computer = rs.Opponent;
+void LabelThreats(GameState& s, ReplyState& rs) { tactics::LabelThreats(s, rs); }
 
-    // Fill every marked crossing and join it, so that marks that touch each
-    // other or the same chain end up with one number.
-    for (int c = 1; c <= s.FieldCols; ++c) {
-        for (int r = 1; r <= s.FieldRows; ++r) {
-            for (const int side : {human, computer}) {
-                if (rs.ThreatTable[c][r][side] == 0) continue;
-                s.Board[c][r] = static_cast<std::uint8_t>(side);
-                JoinDot(s, c, r, side);
-                rs.ThreatTable[c][r][side] = static_cast<std::int16_t>(s.Chains[c][r][side]);
-            }
-        }
-    }
-    // Later joins may have merged the numbers written first: read them all
-    // again from the final labelling.
-    for (int c = 1; c <= s.FieldCols; ++c) {
-        for (int r = 1; r <= s.FieldRows; ++r) {
-            if (s.Board[c][r] == savedBoard[c][r]) continue;
-            rs.ThreatTable[c][r][1] = static_cast<std::int16_t>(s.Chains[c][r][1]);
-            rs.ThreatTable[c][r][2] = static_cast<std::int16_t>(s.Chains[c][r][2]);
-        }
-    }
-    s.NextChain = s.NextChainSave;
-    std::memcpy(s.Chains, savedChains, sizeof savedChains);
-    std::memcpy(s.Board, savedBoard, sizeof savedBoard);
-}
-
-void MarkQuietCrossing(GameState& s, ReplyState& rs) {
-    for (int c = s.AreaLeft; c <= s.AreaRight; ++c) {
-        for (int r = s.AreaTop; r <= s.AreaBottom; ++r) {
-            if (s.Board[c][r] != CellEmpty || rs.ThreatTable[c][r][1] != 0 || rs.ThreatTable[c][r][2] != 0)
-                continue;
-            rs.ThreatTable[c][r][1] = kQuietMark;
-            rs.ThreatTable[c][r][2] = kQuietMark;
-            rs.Found = true;
-            return;
-        }
-    }
-}
+void MarkQuietCrossing(GameState& s, ReplyState& rs) { tactics::MarkQuietCrossing(s, rs); }
 
 }  // namespace kn::reference

@@ -1,5 +1,6 @@
-#include "core/main_window.h"
+#include "game/main_window.h"
 
+#include "core/levels.h"
 #include "core/texts.h"
 #include "view/field.h"
 #include "view/redraw.h"
@@ -11,9 +12,8 @@ void FormCreate(GameState& s, Host& host) {
     s.FieldRows = 15;
     host.SetChecked(MenuItem::ProtKomp, true);
     host.SetEnabled(MenuItem::Redaktor, false);
-    host.SetChecked(MenuItem::Na2, true);
-    host.SetChecked(MenuItem::Na3, false);
-    s.SkillLevel = 2;
+    for (const Level& level : kLevels) host.SetChecked(level.item, level.number == kDefaultLevel);
+    s.SkillLevel = kDefaultLevel;
     s.CellStep = 20;
     s.DotSize = 5;
     DrawField(s, host, false);

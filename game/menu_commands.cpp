@@ -1,5 +1,5 @@
 // The service and field menus: new game, play modes, level, speed, zoom.
-#include "core/menu_commands.h"
+#include "game/menu_commands.h"
 
 #include <algorithm>
 #include <string>
@@ -64,17 +64,14 @@ void RedaktorClick(GameState& s, Host& host) {
 
 void BistrClick(GameState&, Host& host) { host.SetChecked(MenuItem::Bistr, !host.Checked(MenuItem::Bistr)); }
 
-void Na2Click(GameState& s, Host& host) {
-    host.SetChecked(MenuItem::Na2, true);
-    host.SetChecked(MenuItem::Na3, false);
-    s.SkillLevel = 2;
+void LevelClick(GameState& s, Host& host, const Level& level) {
+    for (const Level& other : kLevels) host.SetChecked(other.item, &other == &level);
+    s.SkillLevel = static_cast<std::uint8_t>(level.number);
 }
 
-void Na3Click(GameState& s, Host& host) {
-    host.SetChecked(MenuItem::Na3, true);
-    host.SetChecked(MenuItem::Na2, false);
-    s.SkillLevel = 3;
-}
+void Na2Click(GameState& s, Host& host) { LevelClick(s, host, *FindLevel(2)); }
+
+void Na3Click(GameState& s, Host& host) { LevelClick(s, host, *FindLevel(3)); }
 
 void NewGClick(GameState& s, Host& host) {
     if (!host.Confirm(text::kNewGameQuestion)) return;

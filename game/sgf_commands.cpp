@@ -1,4 +1,4 @@
-#include "core/sgf_commands.h"
+#include "game/sgf_commands.h"
 
 #include <algorithm>
 #include <ctime>

@@ -1,27 +1,21 @@
-// One press on the field, in the order the game has always run it:
-// ignore what cannot be played, open the turn's log record, grow the Area,
-// rebuild the candidates, place the dot with its captures, then let the
-// computer reply or announce the end, and finally recount and update texts.
-#include "core/turn_cycle.h"
+// One press on the field, in the order the game has always run it, in four
+// steps:
+//   1. Ignore: a press while the computer thinks, off the field, on a taken
+//      crossing, or with the log full, does nothing.
+//   2. Open: open the turn's log record, note the press, grow the Area and
+//      rebuild the candidates.
+//   3. Place: the human's dot with its captures; then the end of the game,
+//      or the computer's reply.
+//   4. Close: recount the captures, pass the turn and update the texts.
+#include "game/turn_cycle.h"
 
-#include "capture/capture.h"
-#include "capture/chains.h"
 #include "computer/candidates.h"
 #include "computer/computer_move.h"
 #include "core/texts.h"
 #include "view/field.h"
+#include "view/place_dot.h"
 
 namespace kn {
-
-void PlaceDot(GameState& s, Canvas& canvas, int p, int c, int r) {
-    s.LastPlayer = static_cast<std::uint8_t>(p);
-    canvas.SetPenWidth(1);
-    DrawDot(s, canvas, p, c, r);
-    s.Board[c][r] = static_cast<std::uint8_t>(p);
-    s.MoveLogX[s.HistoryCount][p] = static_cast<std::uint8_t>(c);
-    s.MoveLogY[s.HistoryCount][p] = static_cast<std::uint8_t>(r);
-    if (JoinDot(s, c, r, p)) CaptureAround(s, canvas, c, r, p, true);
-}
 
 namespace {
 
@@ -50,7 +44,7 @@ void OpenTurnRecord(GameState& s) {
 }  // namespace
 
 void FormMouseDown(GameState& s, Host& host, MouseButton button, int x, int y) {
-    // 1-4: ignored presses.
+    // 1. Ignore.
     if (s.ComputerBusy == 1) return;
     const int c = PixelToGrid(s, x);
     const int r = PixelToGrid(s, y);
@@ -64,7 +58,7 @@ void FormMouseDown(GameState& s, Host& host, MouseButton button, int x, int y) {
     const bool versusComputer = host.Checked(MenuItem::ProtKomp);
     const bool editing = host.Checked(MenuItem::Redaktor);
 
-    // 5-9: open the record, note the press, grow the Area, rebuild candidates.
+    // 2. Open.
     OpenTurnRecord(s);
     s.PlacedCol = static_cast<std::uint8_t>(c);
     s.PlacedRow = static_cast<std::uint8_t>(r);
@@ -72,12 +66,11 @@ void FormMouseDown(GameState& s, Host& host, MouseButton button, int x, int y) {
     GrowArea(s, c, r);
     RebuildCandidates(s);
 
-    // 10-11: the human's dot.
+    // 3. Place: the human's dot, then the end or the computer's reply.
     PlaceDot(s, host.FieldCanvas(), s.CurrentPlayer, c, r);
     const std::uint8_t opponent = Opponent(s.CurrentPlayer);
     MarkCandidatesAround(s, c, r);
 
-    // 12: the end, or the computer's reply.
     bool gameOverShown = false;
     if (BoardFull(s)) {
         host.ShowMessage(text::kGameOver);
@@ -86,7 +79,7 @@ void FormMouseDown(GameState& s, Host& host, MouseButton button, int x, int y) {
         ChooseComputerDot(s, host);
     }
 
-    // 13: closing steps.
+    // 4. Close.
     CountCaptured(s, s.AreaLeft, s.AreaTop, s.AreaRight, s.AreaBottom);
     host.SetPanelText(1, text::ScoreText(s.CapturedRed, s.CapturedGreen));
     if (!versusComputer && !editing) s.CurrentPlayer = opponent;

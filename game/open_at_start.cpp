@@ -1,9 +1,9 @@
-#include "core/open_at_start.h"
+#include "game/open_at_start.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "core/main_window.h"
+#include "game/main_window.h"
 #include "core/texts.h"
 #include "history/saved_game.h"
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/game_state.h"
+#include "core/levels.h"
 #include "core/platform.h"
 
 namespace kn {
@@ -9,6 +10,8 @@ namespace kn {
 void ProtKompClick(GameState& s, Host& host);
 void RedaktorClick(GameState& s, Host& host);
 void BistrClick(GameState& s, Host& host);
+// Ticks the level's menu item, unticks the other levels' and plays at it.
+void LevelClick(GameState& s, Host& host, const Level& level);
 void Na2Click(GameState& s, Host& host);
 void Na3Click(GameState& s, Host& host);
 void NewGClick(GameState& s, Host& host);
