@@ -108,7 +108,8 @@ std::string FailedSave(GameState& s, checks::CheckingHost& host, GameState& befo
     SetSaveFaultHook(SaveFault::Hook, &fault);
     SaveGClick(s, host);
     SetSaveFaultHook(nullptr, nullptr);
-    if (std::string d = checks::StateDifference(before, s); !d.empty()) return "a failed save changed " + d;
+    // The message box may let a repaint in, which is all that may change.
+    if (std::string d = checks::GameDifference(before, s); !d.empty()) return "a failed save changed " + d;
     const std::string now = FileText(target);
     if (host.messages.empty()) {
         if (now != SavedGameText(s)) return "a save that went through despite a fault left another file";
