@@ -19,9 +19,11 @@ bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string& o
 // A symbolic link at path is followed to the file it names, which is
 // created when it does not exist yet and its folder does. A file that could
 // not have been written in place (no write permission, or none at all for
-// anyone) is refused, and a replaced file keeps its mode. On failure path
-// and the file it names are left as they were, no temporary file is left
-// behind, and the error is returned: an errno value, or a SaveRefusal.
+// anyone) is refused, and a replaced file keeps its mode and, where the
+// user may give it, its owner. On failure no temporary file is left behind
+// and the error is returned (an errno value, or a SaveRefusal); path and the
+// file it names are left as they were, but when only the folder's sync
+// failed: the new file is in place then, just not known to be on the disk.
 std::error_code ReplaceFileContents(const std::string& path, const std::string& bytes);
 
 // The refusals that no errno value says.
