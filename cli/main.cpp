@@ -126,6 +126,7 @@ int Play(int argc, char** argv) {
         } else if (a == "--save") {
             const char* v = value();
             if (!v) return Fail("--save needs a file name");
+            if (*v == 0) return Fail("--save needs a file name, not an empty one");
             saveFile = v;
         } else if (!a.empty() && a[0] == '-') {
             return Fail("unknown option " + a + " (see --help)");

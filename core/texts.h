@@ -95,6 +95,18 @@ inline constexpr const char* kReasonNoSpace = "на диске нет места
 inline constexpr const char* kReasonReadOnly = "диск доступен только для чтения";
 inline constexpr const char* kReasonNameTooLong = "слишком длинное имя файла";
 inline constexpr const char* kReasonIo = "ошибка записи";
+inline constexpr const char* kReasonWriteProtected = "файл защищён от записи";
+inline constexpr const char* kReasonLinkToNoFolder = "ссылка ведёт в папку, которой нет";
+inline constexpr const char* kReasonFolderTakesNoFiles = "в этой папке нельзя создавать файлы";
+inline constexpr const char* kReasonNotAFile = "под этим именем не файл, а устройство или канал";
+inline constexpr const char* kReasonQuota = "превышена квота на диске";
+inline constexpr const char* kReasonTooLarge = "файл слишком велик для этого диска";
+inline constexpr const char* kReasonLinkLoop = "ссылки ведут по кругу";
+inline constexpr const char* kReasonTooManyOpen = "открыто слишком много файлов";
+inline constexpr const char* kReasonBusy = "файл занят другой программой";
+inline constexpr const char* kReasonBadName = "такое имя файла на этом диске недопустимо";
+inline constexpr const char* kReasonNoMemory = "не хватает памяти";
+inline constexpr const char* kReasonNetwork = "сетевой диск недоступен";
 
 // SGF records: the two commands of the file menu, their dialogs, the names
 // written for the sides and the messages of a refused export or import.

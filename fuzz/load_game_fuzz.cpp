@@ -1,9 +1,13 @@
 // Fuzz target: any bytes as a saved-game file, loaded through the file menu
 // over a game in progress. Either the file is refused with "Неправильный
 // файл" and the game in progress stays exactly as it was, or it loads as a
-// game that keeps every rule of the position: at its own position, at every
-// later turn of its log stepped forward to, after a press, and after saving
+// game that keeps every rule of the position: at its own position, at the
+// later turns of its log stepped forward to, after a press, and after saving
 // and loading it again. A broken rule aborts.
+//
+// The files run up to the size limit of a saved game (tools/fuzz.sh sets
+// -max_len one byte over it); the seeds include the long games of
+// bench/positions/ (fuzz/make_seeds.py copies them).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -126,8 +130,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(w.host.PanelText(1) == text::ScoreText(s.CapturedRed, s.CapturedGreen), "the score after loading");
     Require(w.play.Position(true), "loading");
 
-    // Every later turn of the log can be stepped to.
-    while (s.HistoryPos < s.HistoryCount) Require(w.play.Redo(), "stepping forward through a loaded log");
+    // Every later turn of the log can be stepped to. Each step redraws and
+    // checks the whole log, so on a long log only the first few are taken:
+    // the steps together replay at most this many turns (some seconds on a
+    // 63 x 63 game full of captures), however the file sets HistoryPos.
+    constexpr long kStepWork = 10000;
+    for (long work = 0; s.HistoryPos < s.HistoryCount && work < kStepWork; work += s.HistoryCount)
+        Require(w.play.Redo(), "stepping forward through a loaded log");
     // The loaded game plays on.
     for (int c = 1; c <= s.FieldCols && !BoardFull(s); ++c) {
         int r = 1;

@@ -8,10 +8,13 @@
 // thinks; then one action per opcode byte: a press near a crossing or at any
 // pixel (off the field too) with any button, a step back or forward, a new
 // game with the size box's answers, a mode switch, the level, the speed
-// switch, a zoom step, a save and load, the last-dot flash, the moves menu,
-// a run of presses on free crossings.
+// switch, a zoom step, a save and load, a save whose file layer fails at
+// one step, the last-dot flash, the moves menu, a run of presses on free
+// crossings.
 // The computer's work per input is bounded (level 3 and large fields cost
-// more of the budget), so every input runs in well under a second.
+// more of the budget), and so is the replaying of long logs, so that every
+// input runs within a few seconds.
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,8 +24,11 @@
 #include <string>
 
 #include "core/game_state.h"
+#include "core/texts.h"
 #include "game/menu_commands.h"
+#include "history/file_io.h"
 #include "history/history.h"
+#include "history/saved_game.h"
 #include "support/checked_play.h"
 #include "support/checking_host.h"
 #include "view/field.h"
@@ -64,6 +70,62 @@ std::string SaveFolder() {
     return folder;
 }
 
+// A save through the file menu with one step of the file layer failing: the
+// step, the error and when it strikes come from the input. Either the save
+// goes through anyway (a taken temporary name is followed by another) and
+// the file holds the game, or it says which file and why in the form of
+// every failed save; the game stays as it was, the earlier file too (but
+// when only the folder's sync failed: the file is in place by then), and no
+// temporary file is left.
+struct SaveFault {
+    SaveStep step;
+    int error;
+    int skip, times;  // fails after `skip` calls of the step, `times` times (-1: always)
+    int calls = 0;
+    static int Hook(SaveStep step, void* context) {
+        SaveFault& f = *static_cast<SaveFault*>(context);
+        if (step != f.step || f.calls++ < f.skip || f.times == 0) return 0;
+        if (f.times > 0) --f.times;
+        return f.error;
+    }
+};
+
+std::string FileText(const std::string& path) {
+    std::string bytes;
+    return ReadWholeFile(path, kMaxSavedGameBytes, bytes) ? bytes : std::string("(none)");
+}
+
+std::string FailedSave(GameState& s, checks::CheckingHost& host, GameState& before, int how, int when) {
+    static const int kErrors[] = {ENOSPC, EDQUOT, EIO, EACCES, EPERM, EROFS, EEXIST, EFBIG,
+                                  ENAMETOOLONG, ELOOP, EBUSY, EINTR, ENOENT, EMFILE, ENOMEM, ETIMEDOUT};
+    const auto step = static_cast<SaveStep>(how % 7);
+    SaveFault fault{step, kErrors[(how >> 3) % 16], when & 3, (when >> 2) == 63 ? -1 : 1 + (when >> 2)};
+    const std::string path = SaveFolder() + "/game", target = path + ".knv";
+    const std::string earlier = FileText(target);
+    before = s;
+    host.messages.clear();
+    host.saveName = path;
+    SetSaveFaultHook(SaveFault::Hook, &fault);
+    SaveGClick(s, host);
+    SetSaveFaultHook(nullptr, nullptr);
+    // The message box may let a repaint in, which is all that may change.
+    if (std::string d = checks::GameDifference(before, s); !d.empty()) return "a failed save changed " + d;
+    const std::string now = FileText(target);
+    if (host.messages.empty()) {
+        if (now != SavedGameText(s)) return "a save that went through despite a fault left another file";
+    } else {
+        const char* reason = step == SaveStep::CreateTemporary && fault.error == ENOENT
+                                 ? text::kReasonFolderTakesNoFiles
+                                 : SaveFailureReason({fault.error, std::generic_category()});
+        const std::string expected = std::string(text::kSaveFailed) + "«" + target + "»: " + reason + ".";
+        if (host.messages.size() != 1 || host.messages[0] != expected) return "a failed save showed " + host.messages[0];
+        if (now != (step == SaveStep::SyncFolder ? SavedGameText(s) : earlier)) return "a failed save changed the file";
+    }
+    for (const auto& e : std::filesystem::directory_iterator(SaveFolder()))
+        if (e.path().filename().string().rfind(".knv-save-", 0) == 0) return "a save left " + e.path().string();
+    return "";
+}
+
 // Menu mode by clicks, as the user reaches it.
 void SetMode(checks::CheckedPlay& play, checks::CheckingHost& host, int mode) {
     if (host.Checked(MenuItem::Redaktor)) Require(play.Menu(RedaktorClick, "Редактирование"), "mode");
@@ -99,6 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checks::CheckingHost host;
     checks::CheckedPlay play(*s, host);
     host.game = s.get();
+    // As many helper threads as a search can have, on any machine, so that
+    // the large searches share their work here as on the largest machine.
+    host.Helpers()->limit = HelperTables::kCount;
     play.Start();
 
     // Header: size, mode and options, window events.
@@ -122,8 +187,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // replay of every capture grows with the game, so a press on a large
     // field counts five times; this keeps every input within a few seconds.
     int runLeft = 150;
-    int saves = 0;
-    while (!in.Empty()) {
+    int saves = 0, failedSaves = 0;
+    auto before = std::make_unique<GameState>();
+    // Every action checks or redraws the whole log at least once, so its cost
+    // grows with the game: the log's length is counted per action, and the
+    // input ends where the sum passes this (a game of some 750 turns).
+    long replayWork = 0;
+    constexpr long kReplayWork = 300000;
+    while (!in.Empty() && (replayWork += s->HistoryCount + 1) <= kReplayWork) {
         const int op = in.Next();
         if (op < 160) {
             const bool computerMoves = checks::VersusComputer(host);
@@ -180,11 +251,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Require(play.Menu(larger ? ShagVvClick : ShagVnClick, larger ? "Больше" : "Меньше"), "a zoom step");
         } else if (op < 240) {
             Require(play.SaveAndLoad(nullptr), "saving and loading the file text");
-        } else if (op < 244) {
+        } else if (op < 242) {
             // Through the file menu, a few times per input at most.
             if (saves++ < 3) {
                 const std::string path = SaveFolder() + "/game";
                 Require(play.SaveAndLoad(&path), "saving and loading through the file menu");
+            }
+        } else if (op < 244) {
+            const int how = in.Next(), when = in.Next();
+            if (failedSaves++ < 8) {
+                Require(FailedSave(*s, host, *before, how, when), "a failed save");
+                Require(play.Position(), "a failed save");
             }
         } else if (op < 248) {
             Require(play.Menu(FlashLastDot, "Последняя точка"), "the last-dot flash");

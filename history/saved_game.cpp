@@ -18,16 +18,6 @@ bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::string Reason(std::error_code ec) {
-    if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted) return text::kReasonNoAccess;
-    if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) return text::kReasonNoFolder;
-    if (ec == std::errc::is_a_directory || ec == std::errc::directory_not_empty) return text::kReasonIsFolder;
-    if (ec == std::errc::no_space_on_device || ec == std::errc::file_too_large) return text::kReasonNoSpace;
-    if (ec == std::errc::read_only_file_system) return text::kReasonReadOnly;
-    if (ec == std::errc::filename_too_long) return text::kReasonNameTooLong;
-    return text::kReasonIo;
-}
-
 }  // namespace
 
 std::string SaveTargetName(const std::string& chosen) {
@@ -39,7 +29,7 @@ void SaveGClick(GameState& s, Host& host) {
     if (!chosen || chosen->empty()) return;
     const std::string target = SaveTargetName(*chosen);
     if (const std::error_code ec = ReplaceFileContents(target, SavedGameText(s)))
-        host.ShowMessage(std::string(text::kSaveFailed) + "«" + target + "»: " + Reason(ec) + ".");
+        host.ShowMessage(std::string(text::kSaveFailed) + "«" + target + "»: " + SaveFailureReason(ec) + ".");
 }
 
 void LoadGClick(GameState& s, Host& host) {

@@ -35,9 +35,14 @@ for target in load_game turn_cycle sgf_import; do
   dict=""
   [ "$target" = load_game ] && dict=-dict=fuzz/saved_game.dict
   [ "$target" = sgf_import ] && dict=-dict=fuzz/sgf.dict
+  # Long games: the turn cycle's input up to some 750 turns, the loader's up
+  # to one byte over the largest saved game it reads.
+  maxlen=""
+  [ "$target" = turn_cycle ] && maxlen=-max_len=8192
+  [ "$target" = load_game ] && maxlen=-max_len=4194305
   echo "fuzzing $target for $SECONDS_EACH s"
   if ! build-fuzz/fuzz/fuzz_$target -max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=2560 \
-      -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/$target- $dict \
+      -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/$target- $dict $maxlen \
       "$work" fuzz/corpus/$target >build-fuzz/$target.log 2>&1; then
     tail -n 60 build-fuzz/$target.log
     echo "fuzz target $target failed; see build-fuzz/$target.log and build-fuzz/artifacts/" >&2

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -116,6 +117,22 @@ TEST(Cli, SavedGameReplaysToTheSamePosition) {
     ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
     const std::vector<std::string> tail(played.out.begin() + 15, played.out.end());
     EXPECT_EQ(replayed.out, tail);
+}
+
+TEST(Cli, AnEmptySaveNameIsRefusedWithCodeTwo) {
+    const CliRun run = RunCli("play --save '' 5,5");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_NE(run.err.find("error: --save needs a file name"), std::string::npos) << run.err;
+    // Nothing was written under the bare extension either.
+    EXPECT_NE(std::system("test -e .knv"), 0);
+}
+
+TEST(Cli, AFailedSaveSaysWhyWithCodeTwo) {
+    const std::string file = ::testing::TempDir() + "cli_no_such_folder/game";
+    const CliRun run = RunCli("play --save " + file + " 5,5");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "error: Не удалось сохранить игру в файл «" + file + ".knv»: такой папки нет.\n");
 }
 
 TEST(Cli, OptionsChangeFieldSideAndLevel) {

@@ -441,6 +441,7 @@ TEST_F(Files, AFailedWriteKeepsTheEarlierFile) {
     }
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_NE(host.messages[0].find((dir / "a.knv").string()), std::string::npos);
+    EXPECT_NE(host.messages[0].find(text::kReasonTooLarge), std::string::npos) << host.messages[0];
     EXPECT_EQ(ReadFile(dir / "a.knv"), kExample);
     EXPECT_EQ(EntriesInDir(), 1);
     EXPECT_TRUE(Same(s, *before));
