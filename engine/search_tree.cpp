@@ -68,8 +68,8 @@ std::uint32_t SearchTree::CopySubtree(std::uint32_t from) {
     return size;
 }
 
-void SearchTree::Expand(std::uint32_t node, const Tuning& t) {
-    const Board& b = work_;
+void SearchTree::Expand(std::uint32_t node, int side, const Tuning& t) {
+    Board& b = work_;
     std::uint32_t count = 0;
     const std::uint32_t first = size_;
     const int cols = b.Cols(), rows = b.Rows();
@@ -91,6 +91,20 @@ void SearchTree::Expand(std::uint32_t node, const Tuning& t) {
                     pool_[first + count++] = Node{0, static_cast<std::uint16_t>(i), 0, 0, 0.0f};
                 }
             }
+        }
+    }
+    // The tactical prior: captures now, and the other side's captures
+    // taken away.
+    for (std::uint32_t k = 0; k < count; ++k) {
+        Node& ch = pool_[first + k];
+        const int mine = work_.CaptureCount(ch.move, side);
+        const int theirs = mine > 0 ? 0 : work_.CaptureCount(ch.move, 3 - side);
+        if (mine > 0) {
+            ch.visits = static_cast<std::uint32_t>(t.priorVisits + mine);
+            ch.wins = t.capturePrior + static_cast<float>(mine);
+        } else if (theirs > 0) {
+            ch.visits = static_cast<std::uint32_t>(t.priorVisits + theirs);
+            ch.wins = t.blockPrior + static_cast<float>(theirs);
         }
     }
     size_ += count;
@@ -118,7 +132,7 @@ std::uint32_t SearchTree::Select(const Node& n, const Tuning& t) const {
     return pick;
 }
 
-int SearchTree::Playout(int side) {
+int SearchTree::Playout(int side, int maxDots) {
     Board& b = work_;
     int n = 0;
     const int cols = b.Cols(), rows = b.Rows();
@@ -133,11 +147,13 @@ int SearchTree::Playout(int side) {
         empties_[k] = empties_[j];
         empties_[j] = x;
     }
-    for (int k = 0; k < n; ++k) {
+    int placed = 0;
+    for (int k = 0; k < n && placed != maxDots; ++k) {
         const int i = empties_[k];
         if (!b.Free(i)) continue;
         b.Place(i, side, false);
         side = 3 - side;
+        ++placed;
     }
     return b.RedLead();
 }
@@ -152,7 +168,7 @@ void SearchTree::Iterate(const Tuning& t) {
         Node& n = pool_[node];
         if (n.first == 0) {
             if (node != root_ && n.visits + 1 < static_cast<std::uint32_t>(t.expandAt)) break;
-            Expand(node, t);
+            Expand(node, side, t);
             if (n.first == 0) break;  // the pool is full
         }
         if (n.first == kTerminal) break;
@@ -161,7 +177,7 @@ void SearchTree::Iterate(const Tuning& t) {
         side = 3 - side;
         path_[++depth] = node;
     }
-    const int lead = Playout(side);
+    const int lead = Playout(side, t.playoutDots > 0 ? t.playoutDots : -1);
     const int rootLead = rootSide_ == 1 ? lead : -lead;
     const float value = rootLead > 0 ? 1.0f : rootLead < 0 ? 0.0f : static_cast<float>(t.draw);
     ++pool_[path_[0]].visits;

@@ -20,6 +20,16 @@ struct Tuning {
     double draw = 0.4;          // a drawn playout, for the side to think for
     int expandAt = 2;           // a leaf gets its children at this many visits
     int radius = 2;             // tree moves: free crossings this near a dot
+    // A new child that captures at once, or takes the crossing where the
+    // other side would capture, starts with this many won visits (and a
+    // few more per dot), so that the search looks there first; a playout
+    // alone sees a one-dot capture late.
+    float capturePrior = 8.0f;
+    float blockPrior = 6.0f;
+    float priorVisits = 8.0f;
+    // A playout ends after this many dots (0: at the full board) and is
+    // scored by the dots captured by then.
+    int playoutDots = 0;
 };
 
 class Rng {
@@ -79,10 +89,10 @@ public:
     std::uint64_t playouts = 0;  // since SetRoot
 
 private:
-    void Expand(std::uint32_t node, const Tuning& t);
+    void Expand(std::uint32_t node, int side, const Tuning& t);
     std::uint32_t Select(const Node& n, const Tuning& t) const;
     // Plays the board to its end from `side` to move; Red's lead.
-    int Playout(int side);
+    int Playout(int side, int maxDots);
     bool Reuse(const std::uint16_t* line, const std::uint8_t* sides, int length, int side);
     std::uint32_t CopySubtree(std::uint32_t from);
 
