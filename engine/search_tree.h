@@ -1,0 +1,102 @@
+// One tree of the strong engine's search: best-first over random playouts
+// (UCT), kept from one move to the next.
+//
+// Every thread of a search grows a tree of its own from the same root
+// (root parallelism): nothing is shared while they think, and with a fixed
+// seed and count each tree grows the same way on any machine. The owner
+// merges the roots' statistics to choose the dot.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/board.h"
+
+namespace kn::strong {
+
+// What a search is tuned by; the defaults are what measured best.
+struct Tuning {
+    double explore = 0.6;       // UCB1's exploration constant
+    double draw = 0.4;          // a drawn playout, for the side to think for
+    int expandAt = 2;           // a leaf gets its children at this many visits
+    int radius = 2;             // tree moves: free crossings this near a dot
+};
+
+class Rng {
+public:
+    explicit Rng(std::uint64_t seed = 1) { Seed(seed); }
+    void Seed(std::uint64_t seed) {
+        // splitmix64 spreads any seed over the state.
+        std::uint64_t z = seed + 0x9E3779B97F4A7C15ull;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        state_ = (z ^ (z >> 31)) | 1;
+    }
+    std::uint64_t Next() {
+        state_ ^= state_ >> 12;
+        state_ ^= state_ << 25;
+        state_ ^= state_ >> 27;
+        return state_ * 0x2545F4914F6CDD1Dull;
+    }
+    // Uniform in 0..n-1.
+    std::uint32_t Below(std::uint32_t n) {
+        return static_cast<std::uint32_t>(((Next() >> 32) * static_cast<std::uint64_t>(n)) >> 32);
+    }
+
+private:
+    std::uint64_t state_ = 1;
+};
+
+struct Node {
+    std::uint32_t first;   // first child in the pool; 0: not expanded
+    std::uint16_t move;    // the cell of the dot that led here
+    std::uint16_t count;   // children
+    std::uint32_t visits;
+    float wins;            // for the side that played `move`
+};
+
+class SearchTree {
+public:
+    static constexpr std::uint32_t kTerminal = 0xFFFFFFFFu;  // expanded, no child
+    static constexpr std::uint32_t kPoolNodes = 1u << 22;
+
+    SearchTree();
+
+    // Makes the root the position `root` with `side` to move, reached by
+    // `line` (cells, each with its side) from the game's start. Keeps the
+    // subtree below the dots played since the last root when the old line
+    // leads to the new one; otherwise starts afresh. `fresh` forgets always.
+    void SetRoot(const Board& root, int side, const std::uint16_t* line, const std::uint8_t* sides, int length,
+                 bool fresh);
+    void Forget() { lineLength_ = -1; }
+
+    // One playout from the root, its result backed up the tree.
+    void Iterate(const Tuning& t);
+
+    void Seed(std::uint64_t seed) { rng_.Seed(seed); }
+    const Node& RootNode() const { return pool_[root_]; }
+    const Node& At(std::uint32_t i) const { return pool_[i]; }
+    std::uint64_t playouts = 0;  // since SetRoot
+
+private:
+    void Expand(std::uint32_t node, const Tuning& t);
+    std::uint32_t Select(const Node& n, const Tuning& t) const;
+    // Plays the board to its end from `side` to move; Red's lead.
+    int Playout(int side);
+    bool Reuse(const std::uint16_t* line, const std::uint8_t* sides, int length, int side);
+    std::uint32_t CopySubtree(std::uint32_t from);
+
+    std::unique_ptr<Node[]> pool_, spare_;
+    std::uint32_t size_ = 0, root_ = 0;
+    int rootSide_ = 1;
+    Board rootBoard_, work_;
+    Rng rng_;
+    // The root's line from the game's start; -1: no tree.
+    std::unique_ptr<std::uint16_t[]> line_;
+    std::unique_ptr<std::uint8_t[]> lineSides_;
+    int lineLength_ = -1;
+    std::uint16_t empties_[Board::kMaxCells];
+    std::uint32_t path_[Board::kMaxCells];
+};
+
+}  // namespace kn::strong
