@@ -39,6 +39,11 @@ struct Engine::Impl {
         if (const char* v = std::getenv("KN_ENGINE_CUT")) tuning.playoutDots = std::atoi(v);
         if (const char* v = std::getenv("KN_ENGINE_C")) tuning.explore = std::atof(v);
         if (const char* v = std::getenv("KN_ENGINE_RADIUS")) tuning.radius = std::atoi(v);
+        if (const char* v = std::getenv("KN_ENGINE_PRADIUS")) tuning.playoutRadius = std::atoi(v);
+        if (const char* v = std::getenv("KN_ENGINE_BLOCK")) tuning.block = std::atoi(v) != 0;
+        if (const char* v = std::getenv("KN_ENGINE_RAVE")) tuning.rave = std::atoi(v) != 0;
+        if (const char* v = std::getenv("KN_ENGINE_RBIAS")) tuning.raveBias = std::atof(v);
+        if (const char* v = std::getenv("KN_ENGINE_REXP")) tuning.raveExplore = std::atof(v);
         if (const char* v = std::getenv("KN_ENGINE_PRIOR")) tuning.priorVisits = static_cast<float>(std::atof(v));
         line.reserve(kLogSize * 2);
         sides.reserve(kLogSize * 2);
