@@ -257,6 +257,13 @@ TEST(MatchCli, AFaultyProgramLosesWithAMessage) {
     EXPECT_NE(r.out.find("A cmd:/bin/cat lost 2 game(s) by misbehaving"), std::string::npos) << r.out;
 }
 
+TEST(MatchCli, HelpNamesTheEngineModeAndTheMatch) {
+    const CliRun r = RunCli("--help");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("krannovelt-cli engine [--level 2|3]"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("krannovelt-cli match --red ENGINE --green ENGINE"), std::string::npos) << r.out;
+}
+
 TEST(MatchCli, BadOptionsGiveCodeTwo) {
     for (const char* args : {"match", "match --red level2", "match --red level9 --green level2",
                              "match --red level2 --green level3 --size 9",
