@@ -45,7 +45,10 @@ constexpr const char* kUsage =
     "      or cmd:PROGRAM ARGS (a program speaking the engine protocol). Each opening of K\n"
     "      random dots per side is played twice, colours swapped; --moves M scores a game by\n"
     "      its captures once each side has M dots. J games at once; --save writes each game\n"
-    "      as DIR/game-NNN.knv. Prints wins, draws, losses, score and Elo per engine.\n"
+    "      as DIR/game-NNN.knv. --time is each move's time (default 1000), --red-time and\n"
+    "      --green-time one engine's; --threads the strong level's threads (default 1);\n"
+    "      --timeout how much longer a program may take to answer (default 10000 ms).\n"
+    "      Prints wins, draws, losses, score, Elo and the slowest move per engine.\n"
     "  krannovelt-cli --help\n";
 
 // The window's host without a window: texts and menu states in memory,

@@ -1,6 +1,7 @@
 #include "match/move_choice.h"
 
 #include "computer/computer_move.h"
+#include "engine/strong_engine.h"
 
 namespace kn::match {
 
@@ -28,9 +29,23 @@ MoveChooser::MoveChooser(EngineKind kind, int helperThreads) : kind_(kind) { hel
 
 MoveChooser::~MoveChooser() = default;
 
-void MoveChooser::Forget() {}
+void MoveChooser::Forget() {
+    if (strong_) strong_->Forget();
+}
 
-bool MoveChooser::ChooseStrong(const GameRecord&, int, const Budget&, int&, int&) { return false; }
+bool MoveChooser::ChooseStrong(const GameRecord& g, int side, const Budget& budget, int& col, int& row) {
+    if (!strong_) strong_ = std::make_unique<strong::Engine>();
+    strong::Limits limits;
+    limits.timeMs = budget.timeMs;
+    limits.playouts = budget.playouts;
+    limits.seed = budget.seed;
+    limits.threads = budget.threads;
+    const strong::Suggestion s = strong_->Think(g.State(), side, limits);
+    if (s.col == 0) return false;
+    col = s.col;
+    row = s.row;
+    return true;
+}
 
 bool MoveChooser::Choose(const GameRecord& g, int side, const Budget& budget, int& col, int& row) {
     if ((side != 1 && side != 2) || g.Full()) return false;

@@ -64,6 +64,7 @@ private:
 
     EngineKind kind_;
     HelperTables helpers_;
+    std::unique_ptr<strong::Engine> strong_;  // made when first asked
 };
 
 }  // namespace kn::match

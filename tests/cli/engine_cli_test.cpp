@@ -149,6 +149,24 @@ TEST(EngineCli, AnOverlongLineIsRefusedAndTheEngineGoesOn) {
     EXPECT_EQ(engine.Line(), "= 2 name Krannovelt");
 }
 
+// Without --level the strong level answers, the same on a fixed budget in
+// any process.
+TEST(EngineCli, TheStrongLevelByDefault) {
+    std::string answers[2];
+    for (std::string& answer : answers) {
+        EngineProcess engine({"--threads", "1"});
+        engine.Send("1 init 12 12 9\n2 play 5 5 0\n3 gen_move_with_complexity 1 0\n");
+        EXPECT_EQ(engine.Line(), "= 1 init");
+        EXPECT_EQ(engine.Line(), "= 2 play 5 5 0");
+        answer = engine.Line();
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(answer, m, std::regex(R"(= 3 gen_move_with_complexity (\d+) (\d+) 1)"))) << answer;
+        engine.Send("4 play " + m[1].str() + " " + m[2].str() + " 1\n");
+        EXPECT_EQ(engine.Line(), "= 4 play " + m[1].str() + " " + m[2].str() + " 1");
+    }
+    EXPECT_EQ(answers[0], answers[1]);
+}
+
 struct CliRun {
     int exitCode = -1;
     std::string out, err;
@@ -212,6 +230,14 @@ TEST(MatchCli, AnExternalLevelPlaysTheGamesOfTheBuiltInOne) {
     EXPECT_NE(a.err.find("4/4 games"), std::string::npos) << a.err;
 }
 
+TEST(MatchCli, TheStrongLevelAgainstItsOwnEngineMode) {
+    const CliRun r = RunCli("match --red strong --green 'cmd:" + std::string(KRANNOVELT_CLI) +
+                            " engine --threads 1' --games 2 --size 10 --moves 6 --time 30 --threads 1");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.find("misbehaving"), std::string::npos) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(\nA strong +2 +\d+ +\d+ +\d+ )"))) << r.out;
+}
+
 TEST(MatchCli, PrintsTheTable) {
     const CliRun r = RunCli("match --red level3 --green level2 --games 2 --size 10 --moves 8");
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -229,6 +255,13 @@ TEST(MatchCli, AFaultyProgramLosesWithAMessage) {
               std::string::npos)
         << r.err;
     EXPECT_NE(r.out.find("A cmd:/bin/cat lost 2 game(s) by misbehaving"), std::string::npos) << r.out;
+}
+
+TEST(MatchCli, HelpNamesTheEngineModeAndTheMatch) {
+    const CliRun r = RunCli("--help");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("krannovelt-cli engine [--level 2|3]"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("krannovelt-cli match --red ENGINE --green ENGINE"), std::string::npos) << r.out;
 }
 
 TEST(MatchCli, BadOptionsGiveCodeTwo) {

@@ -159,3 +159,43 @@ TEST(ProtocolSession, ComplexityMapsOntoPlayouts) {
 
 }  // namespace
 }  // namespace kn::match
+
+namespace kn::match {
+namespace {
+
+// The strong level: on a fixed playout budget the same answer every time
+// and in every session; whatever the budget, a crossing that can be played.
+TEST(ProtocolSession, TheStrongLevelRepeatsItselfOnAFixedBudget) {
+    SessionSettings settings;
+    settings.kind = EngineKind::Strong;
+    settings.threads = 1;
+    ProtocolSession first(settings), second(settings);
+    const std::vector<std::string> lines = {"1 init 15 15 42", "2 play 4 4 0", "3 play 3 4 1", "4 play 4 3 1",
+                                            "5 play 5 4 1",    "6 play 7 7 0", "7 play 4 5 1"};
+    for (ProtocolSession* s : {&first, &second})
+        for (const std::string& line : lines) ASSERT_EQ(s->Answer(line)[0], '=') << line;
+    ASSERT_EQ(first.Game().State().CapturedRed, 1);
+    const std::string answer = first.Answer("8 gen_move_with_complexity 0 0");
+    ASSERT_EQ(answer.rfind("= 8 gen_move_with_complexity ", 0), 0u) << answer;
+    EXPECT_EQ(first.Answer("8 gen_move_with_complexity 0 0"), answer);
+    EXPECT_EQ(second.Answer("8 gen_move_with_complexity 0 0"), answer);
+    // The suggestion is a free crossing: playing it is accepted.
+    const std::string move = answer.substr(std::string("= 8 gen_move_with_complexity ").size());
+    EXPECT_EQ(first.Answer("9 play " + move), "= 9 play " + move);
+    struct Timed {
+        const char* line;
+        const char* color;
+    };
+    for (const Timed t : {Timed{"10 gen_move_with_time 1 30", "1"}, Timed{"11 gen_move_with_time 0 30", "0"}}) {
+        CommandLine reply;
+        ASSERT_TRUE(SplitCommandLine(first.Answer(t.line), reply));
+        ASSERT_EQ(reply.id, "=") << t.line;
+        ASSERT_EQ(reply.args.size(), 4u);
+        EXPECT_EQ(reply.args[0], "gen_move_with_time");
+        EXPECT_TRUE(first.Game().Free(std::stoi(reply.args[1]) + 1, std::stoi(reply.args[2]) + 1)) << t.line;
+        EXPECT_EQ(reply.args[3], t.color);
+    }
+}
+
+}  // namespace
+}  // namespace kn::match
