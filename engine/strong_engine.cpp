@@ -33,6 +33,12 @@ struct Engine::Impl {
     // The root's line: the dots of the log in the order they were placed.
     std::vector<std::uint16_t> line;
     std::vector<std::uint8_t> sides;
+    // The roots' statistics merged by cell.
+    struct Tally {
+        std::uint64_t visits = 0;
+        double wins = 0;
+    };
+    std::vector<Tally> tally = std::vector<Tally>(Board::kMaxCells);
 
     Impl() {
         // The defaults are what measured best; KN_ENGINE_* variables
@@ -154,12 +160,8 @@ Suggestion Engine::Think(const GameState& s, int side, const Limits& limits, con
     for (auto& th : pool) th.join();
 
     // The roots' statistics, merged by move.
-    struct Tally {
-        std::uint64_t visits = 0;
-        double wins = 0;
-    };
-    static thread_local Tally tally[Board::kMaxCells];
-    for (int i = 0; i < root.Cells(); ++i) tally[i] = {};
+    std::vector<Impl::Tally>& tally = im.tally;
+    std::fill(tally.begin(), tally.end(), Impl::Tally{});
     std::uint64_t playouts = 0;
     for (int k = 0; k < trees; ++k) {
         const SearchTree& t = *im.trees[k];
