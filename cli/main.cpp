@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/engine_mode.h"
+#include "cli/match_command.h"
 #include "cli/outline_recorder.h"
 #include "cli/sgf_commands.h"
 #include "core/game_state.h"
@@ -39,6 +41,21 @@ constexpr const char* kUsage =
     "  krannovelt-cli sgf-import IN.sgf OUT.knv\n"
     "      Replays the main line of an SGF record by this game's rules and saves it as a game for\n"
     "      two players. A refused record is named with its node on stderr, exit status 2.\n"
+    "  krannovelt-cli engine [--level 2|3] [--time MS] [--threads T]\n"
+    "      Speaks the engine protocol on standard input and output, one command per line\n"
+    "      (list_commands lists them): the strong level, or with --level the reply of\n"
+    "      «Кретин» (2) or «Чуть умнее» (3). --time is gen_move's thinking time (default 1000).\n"
+    "  krannovelt-cli match --red ENGINE --green ENGINE [--games N] [--size S] [--time MS]\n"
+    "          [--red-time MS] [--green-time MS] [--moves M] [--openings K] [--seed N]\n"
+    "          [--save DIR] [--jobs J] [--threads T] [--timeout MS]\n"
+    "      Plays N games (default 2) between two engines, ENGINE being level2, level3, strong\n"
+    "      or cmd:PROGRAM ARGS (a program speaking the engine protocol). Each opening of K\n"
+    "      random dots per side is played twice, colours swapped; --moves M scores a game by\n"
+    "      its captures once each side has M dots. J games at once; --save writes each game\n"
+    "      as DIR/game-NNN.knv. --time is each move's time (default 1000), --red-time and\n"
+    "      --green-time one engine's; --threads the strong level's threads (default 1);\n"
+    "      --timeout how much longer a program may take to answer (default 10000 ms).\n"
+    "      Prints wins, draws, losses, score, Elo and the slowest move per engine.\n"
     "  krannovelt-cli --help\n";
 
 // The window's host without a window: texts and menu states in memory,
@@ -208,6 +225,8 @@ int main(int argc, char** argv) {
     if (command == "replay") return Replay(argc - 2, argv + 2);
     if (command == "sgf-export") return kn::cli::SgfExport(argc - 2, argv + 2);
     if (command == "sgf-import") return kn::cli::SgfImport(argc - 2, argv + 2);
+    if (command == "engine") return cli::RunEngineMode(argc - 2, argv + 2);
+    if (command == "match") return cli::RunMatchCommand(argc - 2, argv + 2);
     std::cerr << "error: unknown command " << command << "\n" << kUsage;
     return 2;
 }

@@ -2,14 +2,16 @@
 # own or beside it (docs/DESIGN.md): the link catches calls that reach up,
 # this catches the inline helpers and types a link never sees.
 #   cmake -DSOURCE_DIR=... -P check_layers.cmake
-set(layers core capture view history computer game)
+set(layers core capture view history computer engine game match)
 # What each layer may include besides itself.
 set(allowed_core "")
 set(allowed_capture core)
 set(allowed_view core capture)
 set(allowed_history core capture view)
 set(allowed_computer core capture view)
-set(allowed_game core capture view history computer)
+set(allowed_engine core capture)
+set(allowed_game core capture view history computer engine)
+set(allowed_match core capture view history computer engine)
 
 set(failures "")
 foreach(layer ${layers})

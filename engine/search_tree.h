@@ -1,0 +1,134 @@
+// One tree of the strong engine's search: best-first over random playouts
+// (UCT), kept from one move to the next.
+//
+// Every thread of a search grows a tree of its own from the same root
+// (root parallelism): nothing is shared while they think, and with a fixed
+// seed and count each tree grows the same way on any machine. The owner
+// merges the roots' statistics to choose the dot.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/board.h"
+
+namespace kn::strong {
+
+// What a search is tuned by; the defaults are what measured best.
+struct Tuning {
+    double explore = 0.6;       // UCB1's exploration constant
+    double draw = 0.4;          // a drawn playout, for the side to think for
+    int expandAt = 2;           // a leaf gets its children at this many visits
+    int radius = 1;             // tree moves: free crossings this near a dot
+    // A new child that captures at once, or takes the crossing where the
+    // other side would capture, starts with this many won visits (and a
+    // few more per dot), so that the search looks there first; a playout
+    // alone sees a one-dot capture late.
+    float capturePrior = 8.0f;
+    float blockPrior = 6.0f;
+    bool block = true;          // the prior for taking the other side's capture away
+    float priorVisits = 8.0f;
+    // A playout ends after this many dots (0: at the full board) and is
+    // scored by the dots captured by then.
+    int playoutDots = 0;
+    // A playout plays only the free crossings this near a dot when it
+    // starts (0: every free crossing), then is scored.
+    int playoutRadius = 2;
+    // RAVE: a child's value is mixed with what its dot gave wherever the
+    // same side played it later in the line (all moves as first), weighted
+    // by beta = m / (n + m + bias * n * m) for n visits and m such lines.
+    bool rave = true;
+    double raveBias = 0.002;
+    double raveExplore = 0.2;   // exploration with RAVE
+};
+
+class Rng {
+public:
+    explicit Rng(std::uint64_t seed = 1) { Seed(seed); }
+    void Seed(std::uint64_t seed) {
+        // splitmix64 spreads any seed over the state.
+        std::uint64_t z = seed + 0x9E3779B97F4A7C15ull;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        state_ = (z ^ (z >> 31)) | 1;
+    }
+    std::uint64_t Next() {
+        state_ ^= state_ >> 12;
+        state_ ^= state_ << 25;
+        state_ ^= state_ >> 27;
+        return state_ * 0x2545F4914F6CDD1Dull;
+    }
+    // Uniform in 0..n-1.
+    std::uint32_t Below(std::uint32_t n) {
+        return static_cast<std::uint32_t>(((Next() >> 32) * static_cast<std::uint64_t>(n)) >> 32);
+    }
+
+private:
+    std::uint64_t state_ = 1;
+};
+
+struct Node {
+    std::uint32_t first;   // first child in the pool; 0: not expanded
+    std::uint16_t move;    // the cell of the dot that led here
+    std::uint16_t count;   // children
+    std::uint32_t visits;
+    float wins;            // for the side that played `move`
+    std::uint32_t amafVisits;
+    float amafWins;
+};
+
+class SearchTree {
+public:
+    static constexpr std::uint32_t kTerminal = 0xFFFFFFFFu;  // expanded, no child
+    static constexpr std::uint32_t kPoolNodes = 1u << 22;
+
+    SearchTree();
+
+    // Makes the root the position `root` with `side` to move, reached by
+    // `line` (cells, each with its side) from the game's start. Keeps the
+    // subtree below the dots played since the last root when the old line
+    // leads to the new one; otherwise starts afresh. `fresh` forgets always.
+    void SetRoot(const Board& root, int side, const std::uint16_t* line, const std::uint8_t* sides, int length,
+                 bool fresh);
+    void Forget() { lineLength_ = -1; }
+
+    // One playout from the root, its result backed up the tree.
+    void Iterate(const Tuning& t);
+
+    void Seed(std::uint64_t seed) { rng_.Seed(seed); }
+    const Node& RootNode() const { return pool_[root_]; }
+    const Node& At(std::uint32_t i) const { return pool_[i]; }
+    std::uint64_t playouts = 0;  // since SetRoot
+
+private:
+    void Expand(std::uint32_t node, int side, const Tuning& t);
+    std::uint32_t Select(const Node& n, const Tuning& t) const;
+    // Plays the board to its end from `side` to move; Red's lead.
+    int Playout(int side, int maxDots, int radius);
+    void BackUpAmaf(int depth, float value);
+    bool Reuse(const std::uint16_t* line, const std::uint8_t* sides, int length, int side);
+    std::uint32_t CopySubtree(std::uint32_t from);
+
+    std::unique_ptr<Node[]> pool_, spare_;
+    std::uint32_t size_ = 0, root_ = 0;
+    int rootSide_ = 1;
+    Board rootBoard_, work_;
+    Rng rng_;
+    // The root's line from the game's start; -1: no tree.
+    std::unique_ptr<std::uint16_t[]> line_;
+    std::unique_ptr<std::uint8_t[]> lineSides_;
+    int lineLength_ = -1;
+    std::uint16_t empties_[Board::kMaxCells];
+    std::uint8_t nearRow_[Board::kMaxCells];
+    std::uint32_t path_[Board::kMaxCells];
+    // The line of the last iteration (tree dots, then the playout's) and
+    // which side first played each cell of it.
+    std::uint16_t seqMove_[Board::kMaxCells];
+    std::uint8_t seqSide_[Board::kMaxCells];
+    int seqLength_ = 0;
+    std::uint32_t firstStamp_[Board::kMaxCells] = {};
+    std::uint8_t firstSide_[Board::kMaxCells];
+    std::uint32_t iteration_ = 0;
+};
+
+}  // namespace kn::strong

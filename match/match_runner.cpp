@@ -1,0 +1,223 @@
+#include "match/match_runner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "history/file_io.h"
+#include "history/saved_game.h"
+#include "match/game_record.h"
+
+namespace kn::match {
+
+namespace {
+
+// splitmix64: the same numbers on every platform.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t Next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+
+private:
+    std::uint64_t state_;
+};
+
+// The middle square openings are drawn from: a quarter of the field off
+// each edge.
+void MiddleSquare(int size, int& lo, int& hi) {
+    lo = size / 4 + 1;
+    hi = size - size / 4;
+}
+
+using Clock = std::chrono::steady_clock;
+
+class Game {
+public:
+    Game(const MatchSettings& m, int index, const std::function<void()>& dotPlayed)
+        : m_(m), game_(m.size), dotPlayed_(dotPlayed) {
+        r_.index = index;
+        r_.redEngine = index % 2;
+    }
+
+    GameResult Play() {
+        PlayerSettings ps;
+        ps.threads = m_.threads;
+        ps.helperThreads = m_.jobs > 1 ? 0 : -1;
+        ps.graceMs = m_.graceMs;
+        const std::uint64_t seed = m_.seed + static_cast<std::uint64_t>(r_.index);
+        for (int e = 0; e < 2; ++e) {
+            players_[e] = MakePlayer(m_.engines[e], ps);
+            std::string error;
+            if (!players_[e]->NewGame(m_.size, seed, error)) return Forfeit(e, "could not start: " + error);
+        }
+        for (const OpeningDot& d : MakeOpening(m_.size, m_.openingDots, m_.seed, r_.index / 2))
+            if (!Place(d.side, d.col, d.row)) return Finish();
+
+        int side = 1;
+        while (!game_.Full() && !(m_.moves > 0 && game_.DotsOf(1) >= m_.moves && game_.DotsOf(2) >= m_.moves)) {
+            const int e = EngineOf(side);
+            int col = 0, row = 0;
+            std::string error;
+            const auto start = Clock::now();
+            const bool ok = players_[e]->Choose(side, m_.timeMs[e], col, row, error);
+            const int ms = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+            r_.slowestMs[e] = std::max(r_.slowestMs[e], ms);
+            if (!ok) return Forfeit(e, error);
+            if (!game_.Free(col, row))
+                return Forfeit(e, "suggested " + std::to_string(col - 1) + " " + std::to_string(row - 1) +
+                                      ", which is not a free crossing");
+            if (!Place(side, col, row)) return Finish();
+            side = 3 - side;
+        }
+        return Finish();
+    }
+
+private:
+    int EngineOf(int side) const { return side == 1 ? r_.redEngine : 1 - r_.redEngine; }
+
+    // The dot on the referee's board, then told to both players.
+    bool Place(int side, int col, int row) {
+        game_.Play(side, col, row);
+        if (dotPlayed_) dotPlayed_();
+        for (int e = 0; e < 2; ++e) {
+            std::string error;
+            if (!players_[e]->Played(side, col, row, error)) {
+                Forfeit(e, error);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    GameResult Forfeit(int e, const std::string& why) {
+        r_.forfeitedBy = e;
+        r_.message = why;
+        return Finish();
+    }
+
+    GameResult Finish() {
+        players_[0].reset();
+        players_[1].reset();
+        const GameState& s = game_.State();
+        r_.capturedRed = s.CapturedRed;
+        r_.capturedGreen = s.CapturedGreen;
+        r_.redDots = game_.DotsOf(1);
+        r_.greenDots = game_.DotsOf(2);
+        if (r_.forfeitedBy >= 0) {
+            r_.winner = 1 - r_.forfeitedBy;
+        } else if (s.CapturedGreen != s.CapturedRed) {
+            r_.winner = EngineOf(s.CapturedGreen > s.CapturedRed ? 1 : 2);
+        }
+        if (!m_.saveDir.empty()) Save();
+        return r_;
+    }
+
+    void Save() {
+        const std::string path =
+            (std::filesystem::path(m_.saveDir) / SavedGameName(r_.index, m_.games)).string();
+        std::error_code ec;
+        std::filesystem::create_directories(m_.saveDir, ec);
+        ec = ReplaceFileContents(path, SavedGameText(game_.State()));
+        if (ec)
+            r_.saveError = "cannot write " + path + ": " + ec.message();
+        else
+            r_.savedFile = path;
+    }
+
+    const MatchSettings& m_;
+    GameRecord game_;
+    std::unique_ptr<Player> players_[2];
+    GameResult r_;
+    const std::function<void()>& dotPlayed_;
+};
+
+}  // namespace
+
+int MaxOpeningDots(int size) {
+    int lo = 0, hi = 0;
+    MiddleSquare(size, lo, hi);
+    return (hi - lo + 1) * (hi - lo + 1) / 4;
+}
+
+std::vector<OpeningDot> MakeOpening(int size, int dotsPerSide, std::uint64_t seed, int k) {
+    std::vector<OpeningDot> dots;
+    int lo = 0, hi = 0;
+    MiddleSquare(size, lo, hi);
+    dotsPerSide = std::clamp(dotsPerSide, 0, MaxOpeningDots(size));
+    // Each opening its own stream, the same whatever the number of games.
+    Random random(seed * 0x2545F4914F6CDD1Dull + static_cast<std::uint64_t>(k) * 0x9E3779B97F4A7C15ull + 1);
+    GameRecord g(size);
+    for (int i = 0; i < 2 * dotsPerSide; ++i) {
+        const int side = i % 2 == 0 ? 1 : 2;
+        std::vector<std::pair<int, int>> free;
+        for (int c = lo; c <= hi; ++c)
+            for (int r = lo; r <= hi; ++r)
+                if (g.Free(c, r)) free.emplace_back(c, r);
+        if (free.empty()) break;
+        const auto [c, r] = free[static_cast<std::size_t>(random.Below(static_cast<int>(free.size())))];
+        g.Play(side, c, r);
+        dots.push_back({side, c, r});
+    }
+    return dots;
+}
+
+std::string SavedGameName(int index, int games) {
+    const int width = std::max<int>(3, static_cast<int>(std::to_string(games).size()));
+    std::string number = std::to_string(index + 1);
+    if (static_cast<int>(number.size()) < width) number.insert(0, width - number.size(), '0');
+    return "game-" + number + ".knv";
+}
+
+GameResult PlayMatchGame(const MatchSettings& settings, int index, const std::function<void()>& dotPlayed) {
+    Game game(settings, index, dotPlayed);
+    return game.Play();
+}
+
+std::vector<GameResult> RunMatch(const MatchSettings& settings, const MatchObserver& observer) {
+    const int games = std::max(0, settings.games);
+    std::vector<GameResult> results(static_cast<std::size_t>(games));
+    std::atomic<int> next{0};
+    std::mutex report;
+    int finished = 0;
+    const std::function<void()> dotPlayed = [&] {
+        if (!observer.dotPlayed) return;
+        std::lock_guard<std::mutex> lock(report);
+        observer.dotPlayed();
+    };
+    auto work = [&] {
+        for (int i = next++; i < games; i = next++) {
+            GameResult r = PlayMatchGame(settings, i, dotPlayed);
+            std::lock_guard<std::mutex> lock(report);
+            results[static_cast<std::size_t>(i)] = r;
+            ++finished;
+            if (observer.gameFinished) observer.gameFinished(results[static_cast<std::size_t>(i)], finished);
+        }
+    };
+    const int jobs = std::clamp(settings.jobs, 1, std::max(1, games));
+    std::vector<std::thread> threads;
+    for (int j = 1; j < jobs; ++j) {
+        // A thread the system will not give only means fewer games at once.
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work();
+    for (auto& t : threads) t.join();
+    return results;
+}
+
+}  // namespace kn::match
