@@ -24,16 +24,17 @@ esac
 
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRANNOVELT_FUZZ=ON \
   -DKRANNOVELT_WITH_UI=OFF -DKRANNOVELT_WITH_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target fuzz_load_game fuzz_turn_cycle
+cmake --build build-fuzz -j"$(nproc)" --target fuzz_load_game fuzz_turn_cycle fuzz_protocol_session
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p build-fuzz/artifacts
-for target in load_game turn_cycle; do
+for target in load_game turn_cycle protocol_session; do
   work=build-fuzz/corpus/$target
   [ -n "$FRESH" ] && rm -rf "$work"
   mkdir -p "$work"
   dict=""
   [ "$target" = load_game ] && dict=-dict=fuzz/saved_game.dict
+  [ "$target" = protocol_session ] && dict=-dict=fuzz/protocol.dict
   echo "fuzzing $target for $SECONDS_EACH s"
   if ! build-fuzz/fuzz/fuzz_$target -max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=2560 \
       -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/$target- $dict \
