@@ -152,6 +152,12 @@ int Duel(int level, int games, int size, int ms, int moves, int threads, std::ui
         if (strongLead > 0) ++wins;
         else if (strongLead < 0) ++losses;
         else ++draws;
+        if (std::getenv("KN_SHOW")) {
+            for (int r = 1; r <= size; ++r) {
+                for (int c = 1; c <= size; ++c) std::putchar(".xo#@56-"[s->Board[c][r] & 7]);
+                std::putchar('\n');
+            }
+        }
         std::printf("game %d strong=%s score %d:%d lead %d  [%d-%d-%d]\n", g + 1, strongSide == 1 ? "red" : "green",
                     s->CapturedRed, s->CapturedGreen, strongLead, wins, draws, losses);
         std::fflush(stdout);

@@ -44,6 +44,7 @@ void Board::Load(const GameState& s) {
                 }
                 const int root = rootOf[g];
                 parent_[side][i] = static_cast<std::uint16_t>(root);
+                rank_[side][i] = root == i ? 1 : 0;
                 std::uint8_t* b = box_[side][root];
                 if (c < b[0]) b[0] = static_cast<std::uint8_t>(c);
                 if (c > b[1]) b[1] = static_cast<std::uint8_t>(c);
@@ -83,6 +84,7 @@ void Board::CopyFrom(const Board& o) {
     for (int side = 1; side <= 2; ++side) {
         std::memcpy(parent_[side], o.parent_[side], cells_ * sizeof(std::uint16_t));
         std::memcpy(box_[side], o.box_[side], cells_ * 4);
+        std::memcpy(rank_[side], o.rank_[side], cells_);
     }
 }
 
@@ -154,25 +156,50 @@ bool Board::Closes(int d, int side) {
 
 void Board::Join(int d, int side) {
     std::uint16_t* p = parent_[side];
-    p[d] = static_cast<std::uint16_t>(d);
-    std::uint8_t* bd = box_[side][d];
-    bd[0] = bd[1] = static_cast<std::uint8_t>(Col(d));
-    bd[2] = bd[3] = static_cast<std::uint8_t>(Row(d));
-    int root = d;
+    std::uint8_t* rank = rank_[side];
+    // The dot hangs under the first chain it touches; other chains join by
+    // rank, so that roots stay a few steps away on any board.
+    int root = kNone;
     for (int k = 0; k < 8; ++k) {
         const int n = d + ring_[k];
         if (p[n] == kNone) continue;
-        const int g = Root(n, side);
+        int g = Root(n, side);
         if (g == root) continue;
-        // The larger box's root stays the root: fewer cells move later.
+        if (root == kNone) {
+            root = g;
+            continue;
+        }
+        int keep = root;
+        if (rank[g] > rank[root]) {
+            keep = g;
+            g = root;
+        } else if (rank[g] == rank[root]) {
+            ++rank[root];
+        }
+        std::uint8_t* bk = box_[side][keep];
         const std::uint8_t* bg = box_[side][g];
-        std::uint8_t* br = box_[side][root];
-        if (bg[0] < br[0]) br[0] = bg[0];
-        if (bg[1] > br[1]) br[1] = bg[1];
-        if (bg[2] < br[2]) br[2] = bg[2];
-        if (bg[3] > br[3]) br[3] = bg[3];
-        p[g] = static_cast<std::uint16_t>(root);
+        if (bg[0] < bk[0]) bk[0] = bg[0];
+        if (bg[1] > bk[1]) bk[1] = bg[1];
+        if (bg[2] < bk[2]) bk[2] = bg[2];
+        if (bg[3] > bk[3]) bk[3] = bg[3];
+        p[g] = static_cast<std::uint16_t>(keep);
+        root = keep;
     }
+    const int c = Col(d), r = Row(d);
+    if (root == kNone) {
+        p[d] = static_cast<std::uint16_t>(d);
+        rank[d] = 0;
+        std::uint8_t* bd = box_[side][d];
+        bd[0] = bd[1] = static_cast<std::uint8_t>(c);
+        bd[2] = bd[3] = static_cast<std::uint8_t>(r);
+        return;
+    }
+    p[d] = static_cast<std::uint16_t>(root);
+    std::uint8_t* b = box_[side][root];
+    if (c < b[0]) b[0] = static_cast<std::uint8_t>(c);
+    if (c > b[1]) b[1] = static_cast<std::uint8_t>(c);
+    if (r < b[2]) b[2] = static_cast<std::uint8_t>(r);
+    if (r > b[3]) b[3] = static_cast<std::uint8_t>(r);
 }
 
 int Board::Place(int i, int side, bool exact) {
@@ -193,6 +220,58 @@ int Board::Place(int i, int side, bool exact) {
         taken += CaptureFrom(n, side, exact, box);
     }
     return taken;
+}
+
+int Board::CaptureCount(int i, int side) {
+    if (!Closes(i, side)) return 0;
+    int box[4] = {Col(i), Col(i), Row(i), Row(i)};
+    for (int k = 0; k < 8; ++k) {
+        const int g = Root(i + ring_[k], side);
+        if (g == kNone) continue;
+        const std::uint8_t* b = box_[side][g];
+        if (b[0] < box[0]) box[0] = b[0];
+        if (b[1] > box[1]) box[1] = b[1];
+        if (b[2] < box[2]) box[2] = b[2];
+        if (b[3] > box[3]) box[3] = b[3];
+    }
+    cell_[i] = static_cast<std::uint8_t>(side);
+    if (++stamp_ == 0) {
+        std::memset(seen_, 0, sizeof seen_);
+        stamp_ = 1;
+    }
+    const int opp = 3 - side;
+    int total = 0;
+    for (int k = 0; k < 4; ++k) {
+        const int n = i + orth_[k];
+        const std::uint8_t start = cell_[n];
+        if (seen_[n] == stamp_ || start >= CellRedCaptured || start == side) continue;
+        // A prior needs no more: a region this large counts as open.
+        int top = 0, count = start == opp ? 1 : 0, size = 1;
+        bool open = false;
+        stack_[top++] = static_cast<std::uint16_t>(n);
+        seen_[n] = stamp_;
+        while (top > 0 && !open) {
+            const int at = stack_[--top];
+            for (int d = 0; d < 4; ++d) {
+                const int m = at + orth_[d];
+                if (seen_[m] == stamp_) continue;
+                const std::uint8_t code = cell_[m];
+                if (code == side) continue;
+                const int c = Col(m), r = Row(m);
+                if (code == kBorder || c < box[0] || c > box[1] || r < box[2] || r > box[3]) {
+                    open = true;
+                    break;
+                }
+                seen_[m] = stamp_;
+                count += code == opp;
+                stack_[top++] = static_cast<std::uint16_t>(m);
+                if (++size > kCountLimit) open = true;
+            }
+        }
+        if (!open) total += count;
+    }
+    cell_[i] = CellEmpty;
+    return total;
 }
 
 // The game's CaptureFrom: the region of n by orthogonal steps, stopped only

@@ -51,6 +51,13 @@ public:
     // only a take-over can leave, is then missed).
     int Place(int i, int side, bool exact);
 
+    // The other side's dots that side's dot at the free crossing i would
+    // capture, the board left as it is (regions searched inside the boxes
+    // of the chains the dot touches; a region of more than kCountLimit
+    // crossings counts as open).
+    static constexpr int kCountLimit = 400;
+    int CaptureCount(int i, int side);
+
     // The game's closing test for a dot of side at i, before it is joined.
     bool Closes(int i, int side);
     // The chain root of side's dot at i, kNone where side has none.
@@ -79,6 +86,7 @@ private:
     int placed_ = 0;
     std::uint8_t cell_[kMaxCells];
     std::uint16_t parent_[3][kMaxCells];
+    std::uint8_t rank_[3][kMaxCells];
     // Each root's box: min column, max column, min row, max row.
     std::uint8_t box_[3][kMaxCells][4];
 

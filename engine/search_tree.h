@@ -20,6 +20,26 @@ struct Tuning {
     double draw = 0.4;          // a drawn playout, for the side to think for
     int expandAt = 2;           // a leaf gets its children at this many visits
     int radius = 2;             // tree moves: free crossings this near a dot
+    // A new child that captures at once, or takes the crossing where the
+    // other side would capture, starts with this many won visits (and a
+    // few more per dot), so that the search looks there first; a playout
+    // alone sees a one-dot capture late.
+    float capturePrior = 8.0f;
+    float blockPrior = 6.0f;
+    bool block = true;          // the prior for taking the other side's capture away
+    float priorVisits = 8.0f;
+    // A playout ends after this many dots (0: at the full board) and is
+    // scored by the dots captured by then.
+    int playoutDots = 0;
+    // A playout plays only the free crossings this near a dot when it
+    // starts (0: every free crossing), then is scored.
+    int playoutRadius = 2;
+    // RAVE: a child's value is mixed with what its dot gave wherever the
+    // same side played it later in the line (all moves as first), weighted
+    // by beta = m / (n + m + bias * n * m) for n visits and m such lines.
+    bool rave = true;
+    double raveBias = 0.002;
+    double raveExplore = 0.2;   // exploration with RAVE
 };
 
 class Rng {
@@ -53,6 +73,8 @@ struct Node {
     std::uint16_t count;   // children
     std::uint32_t visits;
     float wins;            // for the side that played `move`
+    std::uint32_t amafVisits;
+    float amafWins;
 };
 
 class SearchTree {
@@ -79,10 +101,11 @@ public:
     std::uint64_t playouts = 0;  // since SetRoot
 
 private:
-    void Expand(std::uint32_t node, const Tuning& t);
+    void Expand(std::uint32_t node, int side, const Tuning& t);
     std::uint32_t Select(const Node& n, const Tuning& t) const;
     // Plays the board to its end from `side` to move; Red's lead.
-    int Playout(int side);
+    int Playout(int side, int maxDots, int radius);
+    void BackUpAmaf(int depth, float value);
     bool Reuse(const std::uint16_t* line, const std::uint8_t* sides, int length, int side);
     std::uint32_t CopySubtree(std::uint32_t from);
 
@@ -96,7 +119,16 @@ private:
     std::unique_ptr<std::uint8_t[]> lineSides_;
     int lineLength_ = -1;
     std::uint16_t empties_[Board::kMaxCells];
+    std::uint8_t nearRow_[Board::kMaxCells];
     std::uint32_t path_[Board::kMaxCells];
+    // The line of the last iteration (tree dots, then the playout's) and
+    // which side first played each cell of it.
+    std::uint16_t seqMove_[Board::kMaxCells];
+    std::uint8_t seqSide_[Board::kMaxCells];
+    int seqLength_ = 0;
+    std::uint32_t firstStamp_[Board::kMaxCells] = {};
+    std::uint8_t firstSide_[Board::kMaxCells];
+    std::uint32_t iteration_ = 0;
 };
 
 }  // namespace kn::strong

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -34,6 +35,16 @@ struct Engine::Impl {
     std::vector<std::uint8_t> sides;
 
     Impl() {
+        // Tuning by hand while the defaults are measured.
+        if (const char* v = std::getenv("KN_ENGINE_CUT")) tuning.playoutDots = std::atoi(v);
+        if (const char* v = std::getenv("KN_ENGINE_C")) tuning.explore = std::atof(v);
+        if (const char* v = std::getenv("KN_ENGINE_RADIUS")) tuning.radius = std::atoi(v);
+        if (const char* v = std::getenv("KN_ENGINE_PRADIUS")) tuning.playoutRadius = std::atoi(v);
+        if (const char* v = std::getenv("KN_ENGINE_BLOCK")) tuning.block = std::atoi(v) != 0;
+        if (const char* v = std::getenv("KN_ENGINE_RAVE")) tuning.rave = std::atoi(v) != 0;
+        if (const char* v = std::getenv("KN_ENGINE_RBIAS")) tuning.raveBias = std::atof(v);
+        if (const char* v = std::getenv("KN_ENGINE_REXP")) tuning.raveExplore = std::atof(v);
+        if (const char* v = std::getenv("KN_ENGINE_PRIOR")) tuning.priorVisits = static_cast<float>(std::atof(v));
         line.reserve(kLogSize * 2);
         sides.reserve(kLogSize * 2);
     }
@@ -150,6 +161,7 @@ Suggestion Engine::Think(const GameState& s, int side, const Limits& limits, con
         const SearchTree& t = *im.trees[k];
         playouts += t.playouts;
         const Node& rn = t.RootNode();
+        answer.rootVisits += rn.visits;
         if (rn.first == 0 || rn.first == SearchTree::kTerminal) continue;
         for (std::uint32_t c = rn.first; c < rn.first + rn.count; ++c) {
             const Node& ch = t.At(c);

@@ -37,6 +37,7 @@ struct Limits {
 struct Suggestion {
     int col = 0, row = 0;           // the dot; col 0: no free crossing left
     std::uint64_t playouts = 0;     // playouts run for this answer
+    std::uint64_t rootVisits = 0;   // the root's visits, those kept from earlier answers included
     double winRate = 0;             // the side's expected result, 0..1
     int elapsedMs = 0;
 };

@@ -1,0 +1,211 @@
+// The strong engine: it answers only free crossings (col 0 on a full
+// board), finds the one dot that matters in small positions, gives the same
+// dot for the same seed and count, and reuses its tree between moves.
+// Fixed small playout counts keep these quick.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+
+#include "capture_position.h"
+#include "engine/strong_engine.h"
+#include "support/seeded_random.h"
+
+namespace kn::testing {
+namespace {
+
+using strong::Engine;
+using strong::Limits;
+using strong::Suggestion;
+
+Limits Fixed(std::uint64_t playouts, std::uint64_t seed = 1, int threads = 2) {
+    Limits l;
+    l.playouts = playouts;
+    l.seed = seed;
+    l.threads = threads;
+    return l;
+}
+
+// A position with the dots of each side placed by the game's rules, each in
+// a log record of its own, as two humans would place them.
+struct Game {
+    std::unique_ptr<Position> p = std::make_unique<Position>();
+    explicit Game(int size) {
+        p->s.FieldCols = p->s.FieldRows = static_cast<std::uint8_t>(size);
+        ResetGame(p->s);
+    }
+    void Put(int side, int c, int r) {
+        GameState& s = p->s;
+        ++s.HistoryCount;
+        s.HistoryPos = s.HistoryCount;
+        s.MoveLogX[s.HistoryCount][side] = static_cast<std::uint8_t>(c);
+        s.MoveLogY[s.HistoryCount][side] = static_cast<std::uint8_t>(r);
+        p->Play(side, c, r);
+    }
+    void Dots(int side, std::initializer_list<Dot> dots) {
+        for (const auto& [c, r] : dots) Put(side, c, r);
+    }
+    const GameState& s() const { return p->s; }
+};
+
+TEST(StrongEngine, AnswersOnlyFreeCrossingsOfSeededPositions) {
+    Engine engine;
+    int captured = 0;
+    for (const int size : {10, 15, 30}) {
+        for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+            SeededRandom rnd(seed * 101 + static_cast<std::uint64_t>(size));
+            Game g(size);
+            const int dots = size * size * (20 + 12 * static_cast<int>(seed)) / 100;
+            int side = 1;
+            for (int k = 0; k < dots; ++k) {
+                int c, r;
+                do {
+                    c = rnd.Between(1, size);
+                    r = rnd.Between(1, size);
+                } while (g.s().Board[c][r] != CellEmpty);
+                g.Put(side, c, r);
+                side = 3 - side;
+            }
+            for (int c = 1; c <= size; ++c)
+                for (int r = 1; r <= size; ++r)
+                    captured += g.s().Board[c][r] >= CellRedCaptured;
+            if (BoardFull(g.s())) continue;
+            const Suggestion a = engine.Think(g.s(), side, Fixed(size == 30 ? 60 : 300, seed));
+            SCOPED_TRACE(::testing::Message() << "size " << size << " seed " << seed);
+            ASSERT_TRUE(OnField(g.s(), a.col, a.row));
+            EXPECT_EQ(g.s().Board[a.col][a.row], CellEmpty) << "(" << a.col << ", " << a.row << ")";
+            EXPECT_GT(a.playouts, 0u);
+        }
+    }
+    // The positions hold captured dots and enclosed crossings to avoid.
+    EXPECT_GT(captured, 100);
+}
+
+TEST(StrongEngine, AnswersColumnZeroOnAFullBoard) {
+    Game g(10);
+    SeededRandom rnd(3);
+    int side = 1;
+    while (!BoardFull(g.s())) {
+        const int c = rnd.Between(1, 10), r = rnd.Between(1, 10);
+        if (g.s().Board[c][r] != CellEmpty) continue;
+        g.Put(side, c, r);
+        side = 3 - side;
+    }
+    Engine engine;
+    const Suggestion a = engine.Think(g.s(), side, Fixed(100));
+    EXPECT_EQ(a.col, 0);
+    EXPECT_EQ(a.playouts, 0u);
+}
+
+// A Green dot with Red on three sides: Red closes the ring at (6, 7), and
+// Green, to move instead, must take that crossing to keep its dot.
+Game ThreeSidedRing() {
+    Game g(10);
+    g.Put(2, 6, 6);
+    g.Dots(1, {{6, 5}, {5, 6}, {7, 6}});
+    g.Dots(2, {{3, 8}, {8, 3}});
+    return g;
+}
+
+TEST(StrongEngine, ClosesTheRingThatCaptures) {
+    Game g = ThreeSidedRing();
+    Engine engine;
+    const Suggestion a = engine.Think(g.s(), 1, Fixed(4000));
+    EXPECT_EQ(a.col, 6);
+    EXPECT_EQ(a.row, 7);
+}
+
+TEST(StrongEngine, BreaksTheRingAroundItsDot) {
+    Game g = ThreeSidedRing();
+    Engine engine;
+    const Suggestion a = engine.Think(g.s(), 2, Fixed(4000));
+    EXPECT_EQ(a.col, 6);
+    EXPECT_EQ(a.row, 7);
+}
+
+// A bigger ring, one crossing open: three Green dots inside a Red ring
+// that lacks (9, 6). Whoever moves plays there.
+Game OpenRing() {
+    Game g(12);
+    g.Dots(2, {{7, 6}, {8, 6}, {7, 7}});
+    g.Dots(1, {{7, 5}, {8, 5}, {6, 6}, {6, 7}, {9, 7}, {7, 8}, {8, 8}, {9, 8}});
+    g.Dots(2, {{3, 10}, {10, 3}, {3, 3}, {10, 10}});
+    return g;
+}
+
+TEST(StrongEngine, TakesTheLastGapOfABigRing) {
+    for (const int side : {1, 2}) {
+        Game g = OpenRing();
+        Engine engine;
+        const Suggestion a = engine.Think(g.s(), side, Fixed(4000));
+        SCOPED_TRACE(::testing::Message() << "side " << side);
+        EXPECT_EQ(a.col, 9);
+        EXPECT_EQ(a.row, 6);
+    }
+}
+
+TEST(StrongEngine, FixedSeedAndCountGiveTheSameDot) {
+    Game g(15);
+    g.Dots(1, {{7, 7}, {8, 8}, {6, 8}});
+    g.Dots(2, {{7, 8}, {9, 7}, {8, 6}});
+    for (const int threads : {0, 1, 3}) {
+        SCOPED_TRACE(::testing::Message() << "threads " << threads);
+        Engine first, second;
+        const Suggestion a = first.Think(g.s(), 1, Fixed(1500, 7, threads));
+        // The same engine again (its tree from the first answer is not
+        // reused in this mode), and a fresh one.
+        const Suggestion b = first.Think(g.s(), 1, Fixed(1500, 7, threads));
+        const Suggestion c = second.Think(g.s(), 1, Fixed(1500, 7, threads));
+        EXPECT_EQ(a.playouts, 1500u);
+        for (const Suggestion& x : {b, c}) {
+            EXPECT_EQ(x.playouts, 1500u);
+            EXPECT_EQ((std::pair{a.col, a.row}), (std::pair{x.col, x.row}));
+            EXPECT_EQ(a.winRate, x.winRate);
+            EXPECT_EQ(a.rootVisits, x.rootVisits);
+        }
+    }
+    // Another seed grows other trees.
+    Engine e;
+    const Suggestion a = e.Think(g.s(), 1, Fixed(1500, 7, 2));
+    const Suggestion b = e.Think(g.s(), 1, Fixed(1500, 8, 2));
+    EXPECT_NE(a.winRate, b.winRate);
+}
+
+TEST(StrongEngine, KeepsTheTreeBelowTheDotsPlayedSince) {
+    Game g(15);
+    g.Dots(1, {{7, 7}});
+    g.Dots(2, {{8, 8}});
+    Engine engine;
+    Limits l;
+    l.timeMs = 150;
+    l.threads = 1;
+    const Suggestion a = engine.Think(g.s(), 1, l);
+    ASSERT_TRUE(OnField(g.s(), a.col, a.row));
+    g.Put(1, a.col, a.row);
+    // Green's answer: the tree under Red's dot is already there, so the
+    // same time gives more visits at the root than playouts run.
+    const Suggestion b = engine.Think(g.s(), 2, l);
+    EXPECT_GT(b.playouts, 0u);
+    EXPECT_GT(b.rootVisits, b.playouts);
+}
+
+TEST(StrongEngine, StopsWithinItsBudget) {
+    Game g(30);
+    g.Dots(1, {{15, 15}, {16, 16}});
+    g.Dots(2, {{15, 16}, {16, 15}});
+    Engine engine;
+    Limits l;
+    l.timeMs = 100;
+    l.threads = 2;
+    const Suggestion a = engine.Think(g.s(), 1, l);
+    EXPECT_EQ(g.s().Board[a.col][a.row], CellEmpty);
+    EXPECT_GT(a.playouts, 0u);
+    // The poll stops it at once.
+    int polls = 0;
+    const Suggestion b = engine.Think(g.s(), 1, l, [&](int) { return ++polls < 3; });
+    EXPECT_EQ(polls, 3);
+    EXPECT_EQ(g.s().Board[b.col][b.row], CellEmpty);
+}
+
+}  // namespace
+}  // namespace kn::testing
