@@ -1,7 +1,9 @@
 #include "engine/board.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "capture/enclosure.h"
 
@@ -24,11 +26,11 @@ void Board::Load(const GameState& s) {
     placed_ = 0;
 
     // The game numbers chains; here each number's first dot becomes the
-    // root of its chain. Numbers are below 65536, so a table per side of
-    // that size maps them (cleared here, once per search).
-    static thread_local std::uint16_t rootOf[65536];
+    // root of its chain. Numbers are below 65536, so a table of that size
+    // maps them (made once per search, never per playout).
+    std::vector<std::uint16_t> rootOf(65536);
     for (int side = 1; side <= 2; ++side) {
-        std::memset(rootOf, 0xFF, sizeof rootOf);
+        std::fill(rootOf.begin(), rootOf.end(), kNone);
         for (int r = 0; r <= rows_ + 1; ++r) {
             for (int c = 0; c <= cols_ + 1; ++c) {
                 const int i = At(c, r);

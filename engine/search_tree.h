@@ -19,7 +19,7 @@ struct Tuning {
     double explore = 0.6;       // UCB1's exploration constant
     double draw = 0.4;          // a drawn playout, for the side to think for
     int expandAt = 2;           // a leaf gets its children at this many visits
-    int radius = 2;             // tree moves: free crossings this near a dot
+    int radius = 1;             // tree moves: free crossings this near a dot
     // A new child that captures at once, or takes the crossing where the
     // other side would capture, starts with this many won visits (and a
     // few more per dot), so that the search looks there first; a playout

@@ -33,9 +33,17 @@ struct Engine::Impl {
     // The root's line: the dots of the log in the order they were placed.
     std::vector<std::uint16_t> line;
     std::vector<std::uint8_t> sides;
+    // The roots' statistics merged by cell.
+    struct Tally {
+        std::uint64_t visits = 0;
+        double wins = 0;
+    };
+    std::vector<Tally> tally = std::vector<Tally>(Board::kMaxCells);
 
     Impl() {
-        // Tuning by hand while the defaults are measured.
+        // The defaults are what measured best; KN_ENGINE_* variables
+        // change them, so that the match runner can measure an idea
+        // against them (see Tuning).
         if (const char* v = std::getenv("KN_ENGINE_CUT")) tuning.playoutDots = std::atoi(v);
         if (const char* v = std::getenv("KN_ENGINE_C")) tuning.explore = std::atof(v);
         if (const char* v = std::getenv("KN_ENGINE_RADIUS")) tuning.radius = std::atoi(v);
@@ -106,9 +114,11 @@ Suggestion Engine::Think(const GameState& s, int side, const Limits& limits, con
     }
 
     // A time budget ends a little early: the threads finish their playout
-    // and the roots are merged after the stop.
+    // and the roots are merged after the stop, and on a busy machine a
+    // thread may wait for a processor meanwhile.
     const int budgetMs = std::max(1, limits.timeMs);
-    const Clock::time_point deadline = start + std::chrono::microseconds(budgetMs * 1000LL - 3000LL);
+    const long long marginUs = std::max(3000LL, budgetMs * 30LL);
+    const Clock::time_point deadline = start + std::chrono::microseconds(budgetMs * 1000LL - marginUs);
     std::atomic<bool> stop{false};
     std::atomic<std::uint64_t> done{0};
     auto work = [&](int w) {
@@ -137,7 +147,7 @@ Suggestion Engine::Think(const GameState& s, int side, const Limits& limits, con
     // The caller's thread watches the clock and the poll.
     const std::uint64_t total = fixed ? limits.playouts : 0;
     for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         const bool finished = fixed ? done.load() >= total : Clock::now() >= deadline;
         int percent = fixed ? static_cast<int>(done.load() * 100 / std::max<std::uint64_t>(total, 1))
@@ -150,12 +160,8 @@ Suggestion Engine::Think(const GameState& s, int side, const Limits& limits, con
     for (auto& th : pool) th.join();
 
     // The roots' statistics, merged by move.
-    struct Tally {
-        std::uint64_t visits = 0;
-        double wins = 0;
-    };
-    static thread_local Tally tally[Board::kMaxCells];
-    for (int i = 0; i < root.Cells(); ++i) tally[i] = {};
+    std::vector<Impl::Tally>& tally = im.tally;
+    std::fill(tally.begin(), tally.end(), Impl::Tally{});
     std::uint64_t playouts = 0;
     for (int k = 0; k < trees; ++k) {
         const SearchTree& t = *im.trees[k];

@@ -5,6 +5,14 @@
 // turn cycle leaves them). It never answers an occupied or captured
 // crossing; it answers column 0 only when no free crossing is left.
 //
+// The search (engine/search_tree.h): one UCT tree with RAVE per thread,
+// grown from the same root; tree moves are the free crossings next to a
+// dot, a new child that captures at once or takes away the other side's
+// capture starts with won visits, and a playout plays the free crossings
+// within two of a dot in a shuffled order and is scored by the captures.
+// The KN_ENGINE_* environment variables read in strong_engine.cpp change
+// the defaults, so that the match runner can measure an idea against them.
+//
 // An Engine keeps its tables (the tree, the threads' playout boards) from
 // one call to the next: the owner (the window's host, the engine mode, a
 // match game) keeps one Engine per game and asks it move after move, so
@@ -26,7 +34,9 @@ struct Limits {
     int timeMs = 1000;
     // A fixed number of playouts instead of a time budget. With a fixed
     // count and seed the answer is the same every time for the same
-    // position, whatever the machine.
+    // position, whatever the machine: the search grows `threads` trees (4
+    // when threads is 0) with fixed shares of the count, from a fresh root
+    // (no tree is kept from the last answer), and merges their roots.
     std::uint64_t playouts = 0;
     std::uint64_t seed = 1;
     // Threads to think on; 0 means as many as the machine has, up to
