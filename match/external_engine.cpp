@@ -51,13 +51,32 @@ void CloseFd(int& fd) {
     fd = -1;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+// The program's input is non-blocking: a program that stops reading cannot
+// hold the runner past the deadline once the pipe is full. False with the
+// reason.
+bool WriteAll(int fd, const std::string& bytes, Clock::time_point deadline, std::string& error) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            error = errno == EPIPE ? "the program ended" : std::string("cannot write to it: ") + std::strerror(errno);
+            return false;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            error = "the program does not read its input";
+            return false;
+        }
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) {
+            error = std::string("cannot write to it: ") + std::strerror(errno);
+            return false;
+        }
     }
     return true;
 }
@@ -139,6 +158,7 @@ bool ExternalEngine::Start(const std::string& commandLine, std::string& error) {
         error = "cannot start " + words[0] + ": " + std::strerror(childErrno);
         return false;
     }
+    ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
     pid_ = pid;
     toChild_ = in[1];
     fromChild_ = out[0];
@@ -193,10 +213,7 @@ bool ExternalEngine::Ask(const std::string& line, int timeoutMs, std::string& an
         error = "the program is not running";
         return false;
     }
-    if (!WriteAll(toChild_, line + "\n")) {
-        error = "the program ended (its input is closed)";
-        return false;
-    }
+    if (!WriteAll(toChild_, line + "\n", Clock::now() + std::chrono::milliseconds(timeoutMs), error)) return false;
     for (;;) {
         if (!ReadLine(timeoutMs, answer, error)) return false;
         // Blank lines between answers are tolerated.
@@ -206,7 +223,8 @@ bool ExternalEngine::Ask(const std::string& line, int timeoutMs, std::string& an
 
 void ExternalEngine::Stop() {
     if (pid_ <= 0) return;
-    if (toChild_ >= 0) WriteAll(toChild_, "0 quit\n");
+    std::string ignored;
+    if (toChild_ >= 0) WriteAll(toChild_, "0 quit\n", Clock::now() + std::chrono::milliseconds(100), ignored);
     CloseFd(toChild_);
     CloseFd(fromChild_);
     int status = 0;

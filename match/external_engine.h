@@ -6,8 +6,8 @@
 // when it names no folder. Its standard error goes to /dev/null, so that
 // what it prints there cannot garble the runner's own output. Every answer
 // is waited for up to a deadline: a program that dies, closes its output,
-// answers out of turn or does not answer in time is reported, never waited
-// for without end. Writing to a program that has died must not end this
+// stops reading its input, answers out of turn or does not answer in time
+// is reported, never waited for without end. Writing to a program that has died must not end this
 // one: starting the first program sets SIGPIPE to be ignored in this
 // process (a failed write then returns an error instead).
 //

@@ -1,12 +1,12 @@
 // The match runner: two engines play a series of games by the game's rules.
 //
 // Engine A (given as --red) and engine B (--green) play settings.games
-// games. Game 2k and game 2k + 1 share opening k: kOpeningDots random dots
+// games. Game 2k and game 2k + 1 share opening k: openingDots random dots
 // per side (seeded by the match's seed and k, on the middle of the field,
 // Red and Green in turn), after which A plays Red in the first game and
 // Green in the second, so the first move's advantage cancels out. Red moves
 // first and the sides take turns. A game ends on the full board or, with
-// moves M, once each side has M dots on the board (the opening's included);
+// moves M, once each side has played M dots (the opening's included);
 // it is scored by the captured dots: the side that captured more wins. A
 // player that dies, answers wrongly, refuses a dot, does not answer in time
 // or suggests a crossing that is not free loses that game, with the reason.

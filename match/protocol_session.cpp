@@ -134,6 +134,8 @@ std::string ProtocolSession::Run(const CommandLine& cmd, bool& ok) {
     if (!hasGame_) return {};
     if (n == "undo") {
         ok = game_.Undo();
+        // The strong engine's tree grew below a position that is gone.
+        if (ok) chooser_.Forget();
         return {};
     }
     int color = 0;

@@ -24,17 +24,18 @@ esac
 
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRANNOVELT_FUZZ=ON \
   -DKRANNOVELT_WITH_UI=OFF -DKRANNOVELT_WITH_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target fuzz_load_game fuzz_turn_cycle fuzz_sgf_import
+cmake --build build-fuzz -j"$(nproc)" --target fuzz_load_game fuzz_turn_cycle fuzz_sgf_import fuzz_protocol_session
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p build-fuzz/artifacts
-for target in load_game turn_cycle sgf_import; do
+for target in load_game turn_cycle sgf_import protocol_session; do
   work=build-fuzz/corpus/$target
   [ -n "$FRESH" ] && rm -rf "$work"
   mkdir -p "$work"
   dict=""
   [ "$target" = load_game ] && dict=-dict=fuzz/saved_game.dict
   [ "$target" = sgf_import ] && dict=-dict=fuzz/sgf.dict
+  [ "$target" = protocol_session ] && dict=-dict=fuzz/protocol.dict
   # Long games: the turn cycle's input up to some 750 turns, the loader's up
   # to one byte over the largest saved game it reads.
   maxlen=""

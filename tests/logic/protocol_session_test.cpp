@@ -169,16 +169,21 @@ TEST(ProtocolSession, TheStrongLevelRepeatsItselfOnAFixedBudget) {
     SessionSettings settings;
     settings.kind = EngineKind::Strong;
     settings.threads = 1;
-    ProtocolSession first(settings), second(settings);
+    ProtocolSession first(settings), second(settings), detour(settings);
     const std::vector<std::string> lines = {"1 init 15 15 42", "2 play 4 4 0", "3 play 3 4 1", "4 play 4 3 1",
                                             "5 play 5 4 1",    "6 play 7 7 0", "7 play 4 5 1"};
-    for (ProtocolSession* s : {&first, &second})
+    for (ProtocolSession* s : {&first, &second, &detour})
         for (const std::string& line : lines) ASSERT_EQ(s->Answer(line)[0], '=') << line;
+    // The detour thinks about a dot more, then takes it back.
+    ASSERT_EQ(detour.Answer("d play 10 10 0")[0], '=');
+    ASSERT_EQ(detour.Answer("d gen_move_with_complexity 1 0")[0], '=');
+    ASSERT_EQ(detour.Answer("d undo"), "= d undo");
     ASSERT_EQ(first.Game().State().CapturedRed, 1);
     const std::string answer = first.Answer("8 gen_move_with_complexity 0 0");
     ASSERT_EQ(answer.rfind("= 8 gen_move_with_complexity ", 0), 0u) << answer;
     EXPECT_EQ(first.Answer("8 gen_move_with_complexity 0 0"), answer);
     EXPECT_EQ(second.Answer("8 gen_move_with_complexity 0 0"), answer);
+    EXPECT_EQ(detour.Answer("8 gen_move_with_complexity 0 0"), answer);
     // The suggestion is a free crossing: playing it is accepted.
     const std::string move = answer.substr(std::string("= 8 gen_move_with_complexity ").size());
     EXPECT_EQ(first.Answer("9 play " + move), "= 9 play " + move);
