@@ -28,9 +28,10 @@ using namespace kn;
 
 constexpr const char* kUsage =
     "Usage:\n"
-    "  krannovelt-cli play [--size N] [--level 2|3] [--fast] [--human red|green] [--save FILE] MOVE...\n"
+    "  krannovelt-cli play [--size N] [--level 2|3|4] [--fast] [--human red|green] [--save FILE] MOVE...\n"
     "      Plays a new game on an N x N field (default 15, 10..63) against the computer at the\n"
-    "      given level (default 2). --fast ticks the best-speed switch; --human green lets the\n"
+    "      given level (default 2; 4 is the strong level, 1 s a dot). --fast ticks the best-speed\n"
+    "      switch (the strong level then thinks a quarter of the time); --human green lets the\n"
     "      human play Green, so the computer plays Red. Each MOVE is C,R (column, row, from 1):\n"
     "      one press on that crossing. Prints one line per press, then the board, the score and\n"
     "      the outline of every capture. --save FILE also writes the game to FILE.\n"

@@ -66,26 +66,34 @@ ReplyPick PickReply(const GameState& s, bool bistr, Host* host, HelperHandle* ha
     return {thinking->state.ReplyCol, thinking->state.ReplyRow, rs.TrialDots};
 }
 
-void ChooseComputerDot(GameState& s, Host& host) {
+void BeginComputerThinking(GameState& s, Host& host) {
     host.SetCaption(text::kThinking);
     EnableTopMenus(host, false);
     s.ComputerBusy = 1;
+}
 
-    const ReplyPick pick = PickReply(s, host.Checked(MenuItem::Bistr), &host, host.Helpers());
-    int col = pick.col, row = pick.row;
-    if (PlayableReply(s, col, row)) {
-        s.ReplyCol = static_cast<std::uint8_t>(col);
-        s.ReplyRow = static_cast<std::uint8_t>(row);
-        const int computer = Opponent(s.CurrentPlayer);
-        PlaceDot(s, host.FieldCanvas(), computer, col, row);
-        GrowArea(s, col, row);
-        // A human playing Green came first in this turn; a replay keeps
-        // that order.
-        if (computer == 1) s.MoveLogFirst[s.HistoryCount] = 2;
-    }
+void PlaceComputerDot(GameState& s, Host& host, int col, int row) {
+    if (!PlayableReply(s, col, row)) return;
+    s.ReplyCol = static_cast<std::uint8_t>(col);
+    s.ReplyRow = static_cast<std::uint8_t>(row);
+    const int computer = Opponent(s.CurrentPlayer);
+    PlaceDot(s, host.FieldCanvas(), computer, col, row);
+    GrowArea(s, col, row);
+    // A human playing Green came first in this turn; a replay keeps
+    // that order.
+    if (computer == 1) s.MoveLogFirst[s.HistoryCount] = 2;
+}
 
+void EndComputerThinking(Host& host) {
     host.SetCaption(text::kYourMove);
     EnableTopMenus(host, true);
+}
+
+void ChooseComputerDot(GameState& s, Host& host) {
+    BeginComputerThinking(s, host);
+    const ReplyPick pick = PickReply(s, host.Checked(MenuItem::Bistr), &host, host.Helpers());
+    PlaceComputerDot(s, host, pick.col, pick.row);
+    EndComputerThinking(host);
 }
 
 }  // namespace kn

@@ -13,6 +13,16 @@ namespace kn {
 // the Area grown, caption "Ваш ход" and the menus enabled again.
 void ChooseComputerDot(GameState& s, Host& host);
 
+// The steps of every computer's reply, whichever computer chooses the dot:
+// the caption, the menus and the busy flag before it thinks, ...
+void BeginComputerThinking(GameState& s, Host& host);
+// ... the chosen crossing placed for Opponent(CurrentPlayer) in the current
+// log record with its captures (the first free crossing of the field when
+// the choice cannot be played; nothing on a full board), the Area grown ...
+void PlaceComputerDot(GameState& s, Host& host, int col, int row);
+// ... and the caption and the menus after it.
+void EndComputerThinking(Host& host);
+
 // The crossing the computer's tactics choose for the position s (the
 // human's dot placed), worked out on a private copy of s, before an
 // unplayable crossing is mended; with the number of trial dots it placed.

@@ -1,12 +1,13 @@
 // The computer's levels: one row per level, and every limit that follows
 // from the deepest of them.
 //
-// A level is what the «Уровень» menu offers: its menu item, which kind of
-// computer answers at it, how deep that computer looks and what the
-// best-speed switch («Быстрее») changes. The menu commands, start-up, the
-// command-line tool's --level, the tests and the fuzz target all read this
-// table, so a new level is a new row here plus its menu row (its MenuItem,
-// its caption in core/texts.h and its line in the window's menu design).
+// A level is what the «Уровень Сложности» menu offers: its menu item,
+// which kind of computer answers at it, how deep or how long that computer
+// thinks and what the best-speed switch («Обеспечить наилучшее
+// быстродействие») changes. The menu commands, start-up, the command-line
+// tool's --level, the tests and the fuzz target all read this table, so a
+// new level is a new row here plus its menu row (its MenuItem, its caption
+// in core/texts.h and its line in the window's menu design).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,9 @@ enum class ComputerKind : std::uint8_t {
     // The threat searches, the labelling and the look-ahead over the threat
     // map (computer/).
     ThreatSearch,
+    // The tree search over random playouts (engine/), thinking for a set
+    // time.
+    Strong,
 };
 
 // How deep one reply of the threat-search computer looks.
@@ -34,7 +38,7 @@ struct SearchDepths {
 
 struct Level {
     int number;     // GameState::SkillLevel
-    MenuItem item;  // its row of the «Уровень» menu
+    MenuItem item;  // its row of the «Уровень Сложности» menu
     ComputerKind kind;
     SearchDepths depths;
     // The threat searches' depth with the best-speed switch ticked; the
@@ -43,11 +47,16 @@ struct Level {
     // A reply's work relative to level 2's, without and with the switch,
     // for callers that budget many replies (the fuzz target).
     int cost, fastCost;
+    // The strong level's thinking time per dot, in milliseconds, without
+    // and with the switch; 0 for the threat searches.
+    int thinkMs = 0, fastThinkMs = 0;
 };
 
 inline constexpr Level kLevels[] = {
     {2, MenuItem::Na2, ComputerKind::ThreatSearch, {2, 2}, 2, 1, 1},
     {3, MenuItem::Na3, ComputerKind::ThreatSearch, {3, 3}, 2, 8, 3},
+    // The switch gives the strong level a quarter of its time.
+    {4, MenuItem::Na4, ComputerKind::Strong, {0, 0}, 0, 40, 10, 1000, 250},
 };
 inline constexpr int kLevelCount = static_cast<int>(sizeof kLevels / sizeof kLevels[0]);
 // The level a new window starts at.

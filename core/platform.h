@@ -96,7 +96,9 @@ protected:
 enum class MenuItem {
     Failes, SaveG, LoadG,
     Servis, NewG, ProtKomp, Redaktor, Bistr, Level, Na2, Na3,
+    Na4,  // «Сильный», below Na3
     Hody, Undo, Redo, LastDot,
+    Podskaz,  // «Подсказка», below LastDot
     Pole, ShagVv, ShagVn,
     Vopros, Help, N1,
     ExportSgf, ImportSgf,  // in the file menu, below LoadG
@@ -118,6 +120,32 @@ public:
     HelperHandle(const HelperHandle&) {}
     HelperHandle& operator=(const HelperHandle&) { return *this; }
     std::shared_ptr<HelperTables> tables;  // made by the first reply
+};
+
+namespace strong {
+class Engine;  // engine/strong_engine.h
+}
+
+// Where a host keeps the strong level's engine from one reply to the next
+// (its tree is reused below the dots played since), and what it may spend.
+// Only the turn cycle sees inside the engine. A copy starts empty.
+class EngineHandle {
+public:
+    EngineHandle() = default;
+    EngineHandle(const EngineHandle& other) : timeMs(other.timeMs), playouts(other.playouts), threads(other.threads) {}
+    EngineHandle& operator=(const EngineHandle& other) {
+        timeMs = other.timeMs;
+        playouts = other.playouts;
+        threads = other.threads;
+        return *this;
+    }
+    std::shared_ptr<strong::Engine> engine;  // made by the first reply
+    // Thinking time per dot; 0 takes the level's own.
+    int timeMs = 0;
+    // A fixed playout count instead (tests: the same dot every time).
+    std::uint64_t playouts = 0;
+    // 0: as many threads as the machine has, up to the engine's limit.
+    int threads = 0;
 };
 
 // Everything the game asks of its window besides drawing. Texts are UTF-8.
@@ -164,6 +192,9 @@ public:
     // Where the computer keeps its helpers' tables between replies; null
     // when every reply makes its own.
     virtual HelperHandle* Helpers() { return nullptr; }
+    // Where the strong level keeps its engine; null when every reply makes
+    // its own.
+    virtual EngineHandle* StrongEngine() { return nullptr; }
 };
 
 // A host that keeps every state in memory and answers dialogs from queues
@@ -197,6 +228,7 @@ public:
     bool ProcessMessages() override { return true; }
     void ShowAndWait(int) override {}
     HelperHandle* Helpers() override { return &helpers_; }
+    EngineHandle* StrongEngine() override { return &engine_; }
 
 private:
     static int Index(MenuItem item) { return static_cast<int>(item); }
@@ -214,6 +246,7 @@ private:
     int progress_ = 0;
     int fieldWidth_ = 0, fieldHeight_ = 0;
     HelperHandle helpers_;
+    EngineHandle engine_;
 };
 
 }  // namespace kn

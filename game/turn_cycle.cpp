@@ -10,8 +10,8 @@
 #include "game/turn_cycle.h"
 
 #include "computer/candidates.h"
-#include "computer/computer_move.h"
 #include "core/texts.h"
+#include "game/strong_reply.h"
 #include "view/field.h"
 #include "view/place_dot.h"
 
@@ -76,7 +76,7 @@ void FormMouseDown(GameState& s, Host& host, MouseButton button, int x, int y) {
         host.ShowMessage(text::kGameOver);
         gameOverShown = true;
     } else if (versusComputer) {
-        ChooseComputerDot(s, host);
+        ComputerReply(s, host);
     }
 
     // 4. Close.

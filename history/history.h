@@ -8,7 +8,7 @@ namespace kn {
 
 void UndoMove(GameState& s, Host& host);
 void RedoMove(GameState& s, Host& host);
-// Sets the Enabled state of the three items of the moves menu.
+// Sets the Enabled state of the items of the moves menu.
 void HodyClick(GameState& s, Host& host);
 void FlashLastDot(GameState& s, Host& host);
 

@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include "core/texts.h"
+#include "game/hint.h"
 #include "game/main_window.h"
 #include "game/menu_commands.h"
 #include "game/sgf_commands.h"
@@ -139,13 +140,14 @@ void TForm1::BuildMenu() {
         {kn::MenuItem::NewG, &TForm1::NewGClick},       {kn::MenuItem::ProtKomp, &TForm1::ProtKompClick},
         {kn::MenuItem::Redaktor, &TForm1::RedaktorClick}, {kn::MenuItem::Bistr, &TForm1::BistrClick},
         {kn::MenuItem::Undo, &TForm1::UndoClick},       {kn::MenuItem::Redo, &TForm1::RedoClick},
-        {kn::MenuItem::LastDot, &TForm1::LastDotClick}, {kn::MenuItem::ShagVv, &TForm1::ShagVvClick},
+        {kn::MenuItem::LastDot, &TForm1::LastDotClick}, {kn::MenuItem::Podskaz, &TForm1::PodskazClick},
+        {kn::MenuItem::ShagVv, &TForm1::ShagVvClick},
         {kn::MenuItem::ShagVn, &TForm1::ShagVnClick},   {kn::MenuItem::Help, &TForm1::HelpClick},
         {kn::MenuItem::N1, &TForm1::N1Click},
         {kn::MenuItem::ExportSgf, &TForm1::ExportSgfClick}, {kn::MenuItem::ImportSgf, &TForm1::ImportSgfClick},
     };
     for (const auto& [item, slot] : commands) connect(Action(item), &QAction::triggered, this, slot);
-    // Each level of the table is one item of the «Уровень» menu.
+    // Each level of the table is one item of the «Уровень Сложности» menu.
     for (const kn::Level& level : kn::kLevels) {
         connect(Action(level.item), &QAction::triggered, this,
                 [this, &level] { Run(level.item, [this, &level] { kn::LevelClick(state_, *host_, level); }); });
@@ -189,6 +191,7 @@ void TForm1::HodyClick() {
 void TForm1::UndoClick() { Run(kn::MenuItem::Undo, [this] { kn::UndoMove(state_, *host_); }); }
 void TForm1::RedoClick() { Run(kn::MenuItem::Redo, [this] { kn::RedoMove(state_, *host_); }); }
 void TForm1::LastDotClick() { Run(kn::MenuItem::LastDot, [this] { kn::FlashLastDot(state_, *host_); }); }
+void TForm1::PodskazClick() { Run(kn::MenuItem::Podskaz, [this] { kn::PodskazClick(state_, *host_); }); }
 void TForm1::ShagVvClick() { Run(kn::MenuItem::ShagVv, [this] { kn::ShagVvClick(state_, *host_); }); }
 void TForm1::ShagVnClick() { Run(kn::MenuItem::ShagVn, [this] { kn::ShagVnClick(state_, *host_); }); }
 void TForm1::HelpClick() { Run(kn::MenuItem::Help, [this] { ShowHelp(); }); }

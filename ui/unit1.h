@@ -61,6 +61,7 @@ public slots:
     void UndoClick();
     void RedoClick();
     void LastDotClick();
+    void PodskazClick();
     void ShagVvClick();
     void ShagVnClick();
     void HelpClick();

@@ -159,7 +159,7 @@ TEST(Cli, BadArgumentsAndFilesGiveCodeTwo) {
     struct Case { const char* args; const char* message; };
     const Case cases[] = {
         {"play --size 9", "--size"},
-        {"play --level 4", "--level"},
+        {"play --level 5", "--level"},
         {"play --human blue", "--human"},
         {"play --bogus", "unknown option"},
         {"play 5-5", "bad move"},

@@ -90,7 +90,7 @@ void MainWindowTest::startsAsDesigned() {
     };
     const Tick ticks[] = {
         {MenuItem::ProtKomp, true, true}, {MenuItem::Redaktor, false, false}, {MenuItem::Bistr, false, true},
-        {MenuItem::Na2, true, true},      {MenuItem::Na3, false, true},
+        {MenuItem::Na2, true, true},      {MenuItem::Na3, false, true},      {MenuItem::Na4, false, true},
     };
     for (const Tick& t : ticks) {
         QCOMPARE(form.Action(t.item)->isChecked(), t.checked);
@@ -123,9 +123,11 @@ void MainWindowTest::menuTree_data() {
     row("Level", MenuItem::Level, MenuItem::Servis, "Уровень Сложности", "", false);
     row("Na2", MenuItem::Na2, MenuItem::Level, "Кретин", "", true);
     row("Na3", MenuItem::Na3, MenuItem::Level, "Чуть умнее", "", true);
+    row("Na4", MenuItem::Na4, MenuItem::Level, "Сильный", "", true);
     row("Undo", MenuItem::Undo, MenuItem::Hody, "Назад на один ход", "Ctrl+U", false);
     row("Redo", MenuItem::Redo, MenuItem::Hody, "Вперёд на один ход", "Ctrl+R", false);
     row("LastDot", MenuItem::LastDot, MenuItem::Hody, "Последняя точка", "Ctrl+V", false);
+    row("Podskaz", MenuItem::Podskaz, MenuItem::Hody, "Подсказка", "Ctrl+H", false);
     row("ShagVv", MenuItem::ShagVv, MenuItem::Pole, "Больше ", "Shift+Ins", false);
     row("ShagVn", MenuItem::ShagVn, MenuItem::Pole, "Меньше", "Ctrl+Ins", false);
     row("Help", MenuItem::Help, MenuItem::Vopros, "Помощь", "F1", false);
@@ -162,7 +164,9 @@ void MainWindowTest::levelItemsAreOneRadioGroup() {
     TForm1 form;
     QAction* na2 = form.Action(MenuItem::Na2);
     QAction* na3 = form.Action(MenuItem::Na3);
+    QAction* na4 = form.Action(MenuItem::Na4);
     QVERIFY(na2->actionGroup() && na2->actionGroup() == na3->actionGroup());
+    QVERIFY(na4->actionGroup() == na2->actionGroup());
     QVERIFY(na2->actionGroup()->isExclusive());
 
     na3->trigger();
@@ -171,8 +175,11 @@ void MainWindowTest::levelItemsAreOneRadioGroup() {
     QCOMPARE(form.State().SkillLevel, 3);
     na3->trigger();  // ticking the ticked one keeps it ticked
     QVERIFY(na3->isChecked() && !na2->isChecked());
+    na4->trigger();
+    QVERIFY(na4->isChecked() && !na3->isChecked() && !na2->isChecked());
+    QCOMPARE(form.State().SkillLevel, 4);
     na2->trigger();
-    QVERIFY(na2->isChecked() && !na3->isChecked());
+    QVERIFY(na2->isChecked() && !na3->isChecked() && !na4->isChecked());
     QCOMPARE(form.State().SkillLevel, 2);
 }
 

@@ -63,6 +63,7 @@ private slots:
     void disabledMovesMenuBlocksUndo();
     void editingModePlacesByButton();
     void computerAnswers();
+    void strongLevelAnswers();
     void closeWhileComputerThinksEndsPromptly();
     void lastDotFlashEndsWithTheDot();
 };
@@ -237,6 +238,37 @@ void PlayTest::computerAnswers() {
 
 // A close request arriving while the computer thinks is granted without a
 // question; the search stops and the window is gone once the press returns.
+// «Сильный» ticked from the menu: the strong engine answers the press, the
+// window runs its events meanwhile, and the turn ends as at the other levels.
+void PlayTest::strongLevelAnswers() {
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    Settle(form);
+    form.Action(MenuItem::Na4)->trigger();
+    QVERIFY(form.Action(MenuItem::Na4)->isChecked());
+    QVERIFY(!form.Action(MenuItem::Na2)->isChecked());
+    QVERIFY(!form.Action(MenuItem::Na3)->isChecked());
+    form.Host().StrongEngine()->timeMs = 200;
+    int repaintsWhileThinking = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (form.State().ComputerBusy == 1 && form.windowTitle() == T("Думаю...")) ++repaintsWhileThinking;
+    });
+    probe.start(10);
+    Press(form, 8, 8);
+    probe.stop();
+    QVERIFY(repaintsWhileThinking > 0);
+    const int c = form.State().MoveLogX[1][2], r = form.State().MoveLogY[1][2];
+    QVERIFY(c >= 1 && c <= 15 && r >= 1 && r <= 15);
+    QCOMPARE(CentreOf(form, c, r), Q(kn::clGreen));
+    QCOMPARE(form.windowTitle(), T("Ваш ход"));
+    QCOMPARE(Panel(form, 0), T("Ходят Красные"));
+    QCOMPARE(form.ProgressBar1()->value(), 0);
+    for (MenuItem top : {MenuItem::Failes, MenuItem::Servis, MenuItem::Hody, MenuItem::Pole, MenuItem::Vopros})
+        QVERIFY(form.Action(top)->isEnabled());
+}
+
 void PlayTest::closeWhileComputerThinksEndsPromptly() {
     TForm1 form;
     form.show();
