@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 
+#include "computer/helper_tables.h"
 #include "core/game_state.h"
 #include "core/texts.h"
 #include "game/menu_commands.h"
@@ -163,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host.game = s.get();
     // As many helper threads as a search can have, on any machine, so that
     // the large searches share their work here as on the largest machine.
-    host.Helpers()->limit = HelperTables::kCount;
+    LimitHelpers(*host.Helpers(), HelperTables::kCount);
     play.Start();
 
     // Header: size, mode and options, window events.
