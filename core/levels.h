@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "core/platform.h"
+#include "core/texts.h"
 
 namespace kn {
 
@@ -37,8 +38,9 @@ struct SearchDepths {
 };
 
 struct Level {
-    int number;     // GameState::SkillLevel
-    MenuItem item;  // its row of the «Уровень Сложности» menu
+    int number;        // GameState::SkillLevel
+    MenuItem item;     // its row of the «Уровень Сложности» menu
+    const char* name;  // that row's caption
     ComputerKind kind;
     SearchDepths depths;
     // The threat searches' depth with the best-speed switch ticked; the
@@ -53,10 +55,10 @@ struct Level {
 };
 
 inline constexpr Level kLevels[] = {
-    {2, MenuItem::Na2, ComputerKind::ThreatSearch, {2, 2}, 2, 1, 1},
-    {3, MenuItem::Na3, ComputerKind::ThreatSearch, {3, 3}, 2, 8, 3},
+    {2, MenuItem::Na2, text::kMenuNa2, ComputerKind::ThreatSearch, {2, 2}, 2, 1, 1},
+    {3, MenuItem::Na3, text::kMenuNa3, ComputerKind::ThreatSearch, {3, 3}, 2, 8, 3},
     // The switch gives the strong level a quarter of its time.
-    {4, MenuItem::Na4, ComputerKind::Strong, {0, 0}, 0, 40, 10, 1000, 250},
+    {4, MenuItem::Na4, text::kMenuNa4, ComputerKind::Strong, {0, 0}, 0, 40, 10, 1000, 250},
 };
 inline constexpr int kLevelCount = static_cast<int>(sizeof kLevels / sizeof kLevels[0]);
 // The level a new window starts at.

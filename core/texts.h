@@ -117,8 +117,8 @@ inline constexpr const char* kMenuImportSgf = "Импорт из SGF";
 inline constexpr const char* kSgfFileFilter = "Запись игры SGF (*.sgf)|*.sgf";
 inline constexpr const char* kSgfExtension = ".sgf";
 inline constexpr const char* kSgfHuman = "Человек";
-inline constexpr const char* kSgfComputerLevel2 = "Компьютер (Кретин)";
-inline constexpr const char* kSgfComputerLevel3 = "Компьютер (Чуть умнее)";
+// The computer at a level, named by the level's menu caption.
+inline std::string SgfComputer(const char* level) { return std::string("Компьютер (") + level + ")"; }
 inline constexpr const char* kSgfReds = "Красные";
 inline constexpr const char* kSgfGreens = "Зелёные";
 inline constexpr const char* kSgfField = "Поле ";

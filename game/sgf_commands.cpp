@@ -4,6 +4,7 @@
 #include <ctime>
 #include <memory>
 
+#include "core/levels.h"
 #include "core/texts.h"
 #include "history/file_io.h"
 #include "view/field.h"
@@ -14,7 +15,7 @@ namespace kn {
 SgfPlayers PlayersOf(const GameState& s, const Host& host) {
     if (!host.Checked(MenuItem::ProtKomp)) return {text::kSgfReds, text::kSgfGreens};
     // Against the computer the human keeps the colour of CurrentPlayer.
-    const std::string computer = s.SkillLevel == 3 ? text::kSgfComputerLevel3 : text::kSgfComputerLevel2;
+    const std::string computer = text::SgfComputer(LevelOf(s.SkillLevel).name);
     if (s.CurrentPlayer == 2) return {computer, text::kSgfHuman};
     return {text::kSgfHuman, computer};
 }
