@@ -221,7 +221,12 @@ void SearchTree::Iterate(const Tuning& t) {
     }
     const int lead = Playout(side, t.playoutDots > 0 ? t.playoutDots : -1, t.playoutRadius);
     const int rootLead = rootSide_ == 1 ? lead : -lead;
-    const float value = rootLead > 0 ? 1.0f : rootLead < 0 ? 0.0f : static_cast<float>(t.draw);
+    float value = rootLead > 0 ? 1.0f : rootLead < 0 ? 0.0f : static_cast<float>(t.draw);
+    if (t.scoreWeight > 0) {
+        const double lead = rootLead;
+        const double byScore = 0.5 + lead / (2.0 * ((lead < 0 ? -lead : lead) + 3.0));
+        value = static_cast<float>((1.0 - t.scoreWeight) * value + t.scoreWeight * byScore);
+    }
     ++pool_[path_[0]].visits;
     for (int d = 1; d <= depth; ++d) {
         Node& n = pool_[path_[d]];

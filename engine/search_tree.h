@@ -40,6 +40,9 @@ struct Tuning {
     bool rave = true;
     double raveBias = 0.002;
     double raveExplore = 0.2;   // exploration with RAVE
+    // Part of a playout's value given by its score, so that a won or lost
+    // game still tells dots apart: (1 - w) * result + w * (0.5 + lead / (2 * (|lead| + 3))).
+    double scoreWeight = 0.0;
 };
 
 class Rng {

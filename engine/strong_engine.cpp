@@ -52,6 +52,7 @@ struct Engine::Impl {
         if (const char* v = std::getenv("KN_ENGINE_RAVE")) tuning.rave = std::atoi(v) != 0;
         if (const char* v = std::getenv("KN_ENGINE_RBIAS")) tuning.raveBias = std::atof(v);
         if (const char* v = std::getenv("KN_ENGINE_REXP")) tuning.raveExplore = std::atof(v);
+        if (const char* v = std::getenv("KN_ENGINE_SCOREW")) tuning.scoreWeight = std::atof(v);
         if (const char* v = std::getenv("KN_ENGINE_PRIOR")) tuning.priorVisits = static_cast<float>(std::atof(v));
         line.reserve(kLogSize * 2);
         sides.reserve(kLogSize * 2);
@@ -156,7 +157,9 @@ Suggestion Engine::Think(const GameState& s, int side, const Limits& limits, con
         if (poll && !poll(percent)) stop = true;
         if (finished || stop) break;
     }
-    stop = true;
+    // At the deadline each tree ends after its playout in hand (or its
+    // first, on a thread that got a processor late); a stopped search at
+    // once.
     for (auto& th : pool) th.join();
 
     // The roots' statistics, merged by move.
