@@ -302,7 +302,7 @@ int SearchPosition::TouchedRoots(int i, int side, int* touched) const {
     return count;
 }
 
-int SearchPosition::RegionQuiet(int i, int side) const {
+Quietness SearchPosition::RegionQuiet(int i, int side) const {
     // Its free orthogonal neighbours must stay joined around it: they lie
     // on one arc of free cells of its ring (consecutive ring cells touch).
     int wallAt = -1;
@@ -323,12 +323,12 @@ int SearchPosition::RegionQuiet(int i, int side) const {
             }
         }
         if (inArc && arcHasSide) ++arcs;
-        if (arcs > 1) return 0;
+        if (arcs > 1) return Quietness::NotQuiet;
     }
     int touched[8];
     int count = 0;
-    if (ClosingTest(i, side, touched, count)) return 0;
-    return count <= 1 ? 1 : 2;
+    if (ClosingTest(i, side, touched, count)) return Quietness::NotQuiet;
+    return count <= 1 ? Quietness::QuietAlone : Quietness::QuietMerging;
 }
 
 bool SearchPosition::Closes(int i, int side) const {

@@ -39,6 +39,14 @@ struct CellCoords {
 };
 inline constexpr CellCoords kCellCoords{};
 
+// What RegionQuiet tells of a dot: whether it leaves the regions of the
+// dots after it alone, and whether it merges chains.
+enum class Quietness : std::int8_t {
+    NotQuiet = 0,
+    QuietAlone = 1,    // quiet, touching at most one chain
+    QuietMerging = 2,  // quiet, merging chains
+};
+
 class SearchPosition {
 public:
     static constexpr int kCells = kTableSize * kTableSize;
@@ -128,9 +136,8 @@ public:
     // Whether a dot of side at i leaves the regions of the dots after it
     // alone, away from its neighbourhood: it cannot close a ring, and its
     // free orthogonal neighbours stay joined through its ring, so it cannot
-    // be the one wall between a region and the outside. 0 when it is not;
-    // 1 when it is and touches at most one chain; 2 when it merges chains.
-    int RegionQuiet(int i, int side) const;
+    // be the one wall between a region and the outside.
+    Quietness RegionQuiet(int i, int side) const;
     // How many distinct chains of side a dot at i would touch (and merge).
     int TouchedChains(int i, int side) const;
     // JoinDot for the dot of side at i (its board cell already holds side):

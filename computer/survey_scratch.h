@@ -78,7 +78,7 @@ struct FirstSurvey {
     // where their searches looked (nearCells[nearStart[i]] on, nearCount[i]
     // of them).
     StampedSet<SearchPosition::kCells> pairsSurveyed;  // a candidate then
-    std::int8_t quietFirst[SearchPosition::kCells];
+    Quietness quietFirst[SearchPosition::kCells];
     SearchPosition::Box ownLooked[SearchPosition::kCells];
     bool ownCloses[SearchPosition::kCells];   // its closing test passed
     bool ownChanged[SearchPosition::kCells];  // its trial capture changed the board

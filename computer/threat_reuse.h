@@ -137,7 +137,7 @@ inline bool FarAndQuiet(const ReplyState& rs, int q2) {
     if (q1 < 0) return false;
 
     // Far from q1, q2 was a candidate of the first position already.
-    return SearchPosition::Apart(q1, q2) >= 5 && rs.survey.quietFirst[q2] == 1;
+    return SearchPosition::Apart(q1, q2) >= 5 && rs.survey.quietFirst[q2] == Quietness::QuietAlone;
 }
 
 // The surveys (threat_survey.cpp).

@@ -19,7 +19,7 @@ namespace kn {
 // What the level-2 dot q can have changed for the last level below it:
 // whether it is quiet for the regions (SearchPosition::RegionQuiet) and
 // whether it merges chains of its ring. The first three follow
-// RegionQuiet's answer.
+// RegionQuiet's answer (LeafModeOf).
 enum class LeafMode : std::uint8_t {
     NotQuietMerging = 0,
     QuietMergingNone = 1,
@@ -30,6 +30,12 @@ enum class LeafMode : std::uint8_t {
 // before must be looked at again where q touches what they looked at.
 constexpr bool MayChangeRegions(LeafMode m) {
     return m == LeafMode::NotQuietMerging || m == LeafMode::NotQuietMergingNone;
+}
+// The leaf mode a dot of the given quietness starts with.
+constexpr LeafMode LeafModeOf(Quietness q) {
+    return q == Quietness::NotQuiet ? LeafMode::NotQuietMerging
+           : q == Quietness::QuietAlone ? LeafMode::QuietMergingNone
+                                        : LeafMode::QuietMerging;
 }
 // q merged chains: dots that did not pass the closing test may pass now.
 constexpr bool MergesChains(LeafMode m) { return m == LeafMode::NotQuietMerging || m == LeafMode::QuietMerging; }

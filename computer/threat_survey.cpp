@@ -113,8 +113,7 @@ void SurveyPairs(GameState& s, ReplyState& rs, int side) {
             const int q = SearchPosition::At(c, r);
             if (p.Candidate(q) != 1) continue;
             rs.survey.pairsSurveyed.Insert(q);
-            const int quiet = p.RegionQuiet(q, side);
-            rs.survey.quietFirst[q] = static_cast<std::int8_t>(quiet);
+            rs.survey.quietFirst[q] = p.RegionQuiet(q, side);
             KeepNearRoots(rs, q, side);
             rs.survey.nearStart[q] = used;
             rs.survey.nearCount[q] = 0;

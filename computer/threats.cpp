@@ -57,9 +57,11 @@ int SearchThreatsOn(GameState& s, ReplyState& rs, int level, int top, int side);
 // the level below.
 bool TryUpperDot(GameState& s, ReplyState& rs, int level, int top, int side, int i, int& own, int& sub) {
     SearchPosition& p = rs.pos;
-    const int quiet = level != 2 ? 0 : QuietAsFirst(rs, i) ? rs.survey.quietFirst[i] : p.RegionQuiet(i, side);
+    const Quietness quiet = level != 2            ? Quietness::NotQuiet
+                            : QuietAsFirst(rs, i) ? rs.survey.quietFirst[i]
+                                                  : p.RegionQuiet(i, side);
     const bool nothingBelow =
-        quiet == 1 && !CapturingLeft(rs) &&
+        quiet == Quietness::QuietAlone && !CapturingLeft(rs) &&
         ((level != top && ((FarAndQuiet(rs, i) && !PairLeft(rs, i)) || NearSettled(rs, i))) ||
          !MayCaptureNear(s, rs, i, side));
     if (nothingBelow) {
@@ -70,7 +72,7 @@ bool TryUpperDot(GameState& s, ReplyState& rs, int level, int top, int side, int
     if (level == 2) rs.threat.mergedCount = p.TouchedRoots(i, side, rs.threat.mergedRoots);
     const bool firstOfThree = level == 3 && top == 3;
     if (firstOfThree) rs.threat.firstMerged = p.TouchedRoots(i, side, rs.threat.firstRoots);
-    const bool chainStable = level == 2 && quiet == 0 && rs.threat.mergedCount <= 1;
+    const bool chainStable = level == 2 && quiet == Quietness::NotQuiet && rs.threat.mergedCount <= 1;
     ++rs.TrialDots;
     if (level == 2) rs.threat.nearValid = top == 3 && NearAsBefore(rs, i, 3);
     const int mark = p.Mark();
@@ -98,9 +100,9 @@ bool TryUpperDot(GameState& s, ReplyState& rs, int level, int top, int side, int
     }
     p.MarkCandidatesAround(i);
     rs.threat.line[rs.threat.lineDepth++] = i;
-    rs.threat.leafMode = static_cast<LeafMode>(quiet);
+    rs.threat.leafMode = LeafModeOf(quiet);
     if (chainStable) rs.threat.leafMode = LeafMode::NotQuietMergingNone;
-    if (firstOfThree) rs.threat.farFrom = rs.survey.quietFirst[i] == 1 ? i : -1;
+    if (firstOfThree) rs.threat.farFrom = rs.survey.quietFirst[i] == Quietness::QuietAlone ? i : -1;
     sub = SearchThreatsOn(s, rs, level - 1, top, side);
     rs.threat.leafMode = LeafMode::NotQuietMerging;
     rs.threat.nearValid = rs.threat.nearTests = rs.threat.nearCaptures = false;
@@ -195,7 +197,7 @@ void RunSecondsBelowQuiet(GameState& s, ReplyState& rs, int side, int& best) {
         const int i = rs.threat.liveSeconds[k];
         if (SearchPosition::Apart(i, q1) >= 5) {
             nearBefore(i);
-            if (rs.survey.quietFirst[i] == 1 && !PairLeft(rs, i)) continue;
+            if (rs.survey.quietFirst[i] == Quietness::QuietAlone && !PairLeft(rs, i)) continue;
             TryDotAt(s, rs, 2, 3, side, i, best);
         }
         rs.threat.liveSeconds[kept++] = static_cast<std::uint16_t>(i);
