@@ -174,7 +174,8 @@ struct CliRun {
 
 CliRun RunCli(const std::string& args) {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string errFile = ::testing::TempDir() + "engine_cli_stderr_" + test->name() + ".txt";
+    const std::string errFile = ::testing::TempDir() + "engine_cli_stderr_" + test->name() + "_" +
+                                std::to_string(::getpid()) + ".txt";
     const std::string command = std::string(KRANNOVELT_CLI) + " " + args + " 2>" + errFile;
     CliRun run;
     FILE* pipe = popen(command.c_str(), "r");
@@ -189,8 +190,10 @@ CliRun RunCli(const std::string& args) {
     return run;
 }
 
+// Named by the process: other runs of the same test on this machine (other
+// builds, other checkouts) must not clear or fill the same folder.
 std::string Folder(const std::string& name) {
-    const fs::path dir = fs::path(::testing::TempDir()) / ("engine_cli_" + name);
+    const fs::path dir = fs::path(::testing::TempDir()) / ("engine_cli_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     return dir.string();
 }
@@ -206,7 +209,10 @@ std::string Contents(const fs::path& path) {
 // games that the same level plays in-process.
 TEST(MatchCli, AnExternalLevelPlaysTheGamesOfTheBuiltInOne) {
     const std::string external = Folder("external"), builtIn = Folder("builtin");
-    const std::string rest = " --green level3 --games 4 --size 12 --moves 20 --openings 2 --seed 5 --jobs 2 --save ";
+    // Only the games are compared: the external engine may take as long as a
+    // loaded machine makes it take.
+    const std::string rest =
+        " --green level3 --games 4 --size 12 --moves 20 --openings 2 --seed 5 --jobs 2 --timeout 3600000 --save ";
     const CliRun a = RunCli("match --red 'cmd:" + std::string(KRANNOVELT_CLI) + " engine --level 2'" + rest + external);
     const CliRun b = RunCli("match --red level2" + rest + builtIn);
     ASSERT_EQ(a.exitCode, 0) << a.err;
