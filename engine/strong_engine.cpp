@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -29,7 +28,6 @@ int MachineThreads() {
 struct Engine::Impl {
     std::unique_ptr<SearchTree> trees[kMaxThreads];
     Board root;
-    Tuning tuning;
     // The root's line: the dots of the log in the order they were placed.
     std::vector<std::uint16_t> line;
     std::vector<std::uint8_t> sides;
@@ -41,19 +39,6 @@ struct Engine::Impl {
     std::vector<Tally> tally = std::vector<Tally>(Board::kMaxCells);
 
     Impl() {
-        // The defaults are what measured best; KN_ENGINE_* variables
-        // change them, so that the match runner can measure an idea
-        // against them (see Tuning).
-        if (const char* v = std::getenv("KN_ENGINE_CUT")) tuning.playoutDots = std::atoi(v);
-        if (const char* v = std::getenv("KN_ENGINE_C")) tuning.explore = std::atof(v);
-        if (const char* v = std::getenv("KN_ENGINE_RADIUS")) tuning.radius = std::atoi(v);
-        if (const char* v = std::getenv("KN_ENGINE_PRADIUS")) tuning.playoutRadius = std::atoi(v);
-        if (const char* v = std::getenv("KN_ENGINE_BLOCK")) tuning.block = std::atoi(v) != 0;
-        if (const char* v = std::getenv("KN_ENGINE_RAVE")) tuning.rave = std::atoi(v) != 0;
-        if (const char* v = std::getenv("KN_ENGINE_RBIAS")) tuning.raveBias = std::atof(v);
-        if (const char* v = std::getenv("KN_ENGINE_REXP")) tuning.raveExplore = std::atof(v);
-        if (const char* v = std::getenv("KN_ENGINE_SCOREW")) tuning.scoreWeight = std::atof(v);
-        if (const char* v = std::getenv("KN_ENGINE_PRIOR")) tuning.priorVisits = static_cast<float>(std::atof(v));
         line.reserve(kLogSize * 2);
         sides.reserve(kLogSize * 2);
     }
@@ -126,8 +111,9 @@ Suggestion Engine::Think(const GameState& s, int side, const Limits& limits, con
         // Worker w grows trees w, w + workers, ... in turn, one playout at a time.
         std::uint64_t quota[kMaxThreads] = {};
         for (int k = w; k < trees; k += workers)
-            quota[k] = fixed ? limits.playouts / trees + (static_cast<std::uint64_t>(k) < limits.playouts % trees ? 1 : 0)
-                             : ~0ull;
+            quota[k] = fixed
+                           ? limits.playouts / trees + (static_cast<std::uint64_t>(k) < limits.playouts % trees ? 1 : 0)
+                           : ~0ull;
         for (;;) {
             bool any = false;
             for (int k = w; k < trees; k += workers) {
@@ -135,7 +121,7 @@ Suggestion Engine::Think(const GameState& s, int side, const Limits& limits, con
                 if (t.playouts >= quota[k]) continue;
                 if (stop.load(std::memory_order_relaxed)) return;
                 if (!fixed && t.playouts > 0 && Clock::now() >= deadline) return;
-                t.Iterate(im.tuning);
+                t.Iterate(limits.tuning);
                 done.fetch_add(1, std::memory_order_relaxed);
                 any = true;
             }

@@ -172,11 +172,11 @@ struct CliRun {
     std::string out, err;
 };
 
-CliRun RunCli(const std::string& args) {
+CliRun RunCli(const std::string& args, const std::string& environment = "") {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string errFile = ::testing::TempDir() + "engine_cli_stderr_" + test->name() + "_" +
                                 std::to_string(::getpid()) + ".txt";
-    const std::string command = std::string(KRANNOVELT_CLI) + " " + args + " 2>" + errFile;
+    const std::string command = environment + std::string(KRANNOVELT_CLI) + " " + args + " 2>" + errFile;
     CliRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -268,6 +268,19 @@ TEST(MatchCli, HelpNamesTheEngineModeAndTheMatch) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("krannovelt-cli engine [--level 2|3]"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("krannovelt-cli match --red ENGINE --green ENGINE"), std::string::npos) << r.out;
+}
+
+// The search's settings come from KN_ENGINE_* in the CLI only; a bad one is
+// named and nothing is played.
+TEST(MatchCli, ABadEngineSettingIsNamed) {
+    for (const char* command : {"engine", "match --red strong --green level2 --games 2 --size 10 --moves 4"}) {
+        const CliRun r = RunCli(std::string(command) + " </dev/null", "KN_ENGINE_C=fast ");
+        EXPECT_EQ(r.exitCode, 2) << command;
+        EXPECT_NE(r.err.find("KN_ENGINE_C must be a number from 0 to 100"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << command;
+    }
+    const CliRun good = RunCli("engine --threads 1 </dev/null", "KN_ENGINE_RAVE=0 KN_ENGINE_C=0.9 ");
+    EXPECT_EQ(good.exitCode, 0) << good.err;
 }
 
 TEST(MatchCli, BadOptionsGiveCodeTwo) {
