@@ -72,6 +72,9 @@ public:
     const Node& RootNode() const { return pool_[root_]; }
     const Node& At(std::uint32_t i) const { return pool_[i]; }
     std::uint64_t playouts = 0;  // since SetRoot
+    // The root side's lead a playout needs to count as won (dynamic komi):
+    // below 0 in a lost game, so that a smaller loss still tells dots apart.
+    int komi = 0;
 
 private:
     void Expand(std::uint32_t node, int side, const Tuning& t);

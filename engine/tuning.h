@@ -35,6 +35,14 @@ struct Tuning {
     // Part of a playout's value given by its score, so that a won or lost
     // game still tells dots apart: (1 - w) * result + w * (0.5 + lead / (2 * (|lead| + 3))).
     double scoreWeight = 0.0;
+    // At the root, after the search: a dot that gives the other side a
+    // capture at once is replaced by a well-visited one that does not
+    // (guard); won ladders are played and refused ones not started
+    // (ladders). In a game the playouts call lost, the dynamic komi counts
+    // a smaller loss as a win (komi).
+    bool guard = true;
+    bool ladders = true;
+    bool komi = true;
 };
 
 }  // namespace kn::strong
