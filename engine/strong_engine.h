@@ -10,8 +10,12 @@
 // dot, a new child that captures at once or takes away the other side's
 // capture starts with won visits, and a playout plays the free crossings
 // within two of a dot in a shuffled order and is scored by the captures.
-// What the search is tuned by comes with the limits (engine/tuning.h); the
-// engine reads nothing from its surroundings.
+// After the search the root's dot is checked: one that gives the other
+// side a capture at once gives way to a well-visited dot that does not, a
+// won ladder (engine/ladder.h) is played and a refused one not started.
+// In a game the playouts call lost, a dynamic komi counts a smaller loss as
+// a win. What the search is tuned by comes with the limits
+// (engine/tuning.h); the engine reads nothing from its surroundings.
 //
 // An Engine keeps its tables (the tree, the threads' playout boards) from
 // one call to the next: the owner (the window's host, the engine mode, a
