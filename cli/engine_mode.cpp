@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/engine_tuning.h"
 #include "match/protocol_session.h"
 
 namespace kn::cli {
@@ -71,6 +72,9 @@ int RunEngineMode(int argc, char** argv) {
             return 2;
         }
     }
+
+    std::string error;
+    if (!TuningFromEnvironment(settings.tuning, error)) return Fail(error.c_str());
 
     match::ProtocolSession session(settings);
     std::string line;

@@ -57,6 +57,14 @@ constexpr const char* kUsage =
     "      --green-time one engine's; --threads the strong level's threads (default 1);\n"
     "      --timeout how much longer a program may take to answer (default 10000 ms).\n"
     "      Prints wins, draws, losses, score, Elo and the slowest move per engine.\n"
+    "  Environment: KN_ENGINE_* change the strong engine's search in engine and match (default):\n"
+    "      KN_ENGINE_C (exploration, 0.6), KN_ENGINE_REXP (exploration with RAVE, 0.2),\n"
+    "      KN_ENGINE_RAVE (0 or 1), KN_ENGINE_RBIAS (RAVE's bias, 0.002), KN_ENGINE_RADIUS (tree\n"
+    "      moves this near a dot, 1), KN_ENGINE_PRADIUS (playout crossings this near a dot, 2),\n"
+    "      KN_ENGINE_CUT (playout length in dots, 0: to the full board), KN_ENGINE_BLOCK (0 or 1),\n"
+    "      KN_ENGINE_PRIOR (prior visits, 8), KN_ENGINE_SCOREW (score's share of a playout, 0),\n"
+    "      KN_ENGINE_GUARD, KN_ENGINE_LADDER, KN_ENGINE_KOMI (the root's blunder check, ladder\n"
+    "      solver and dynamic komi, 0 or 1, all 1).\n"
     "  krannovelt-cli --help\n";
 
 // The window's host without a window: texts and menu states in memory,

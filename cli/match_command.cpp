@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/engine_tuning.h"
 #include "match/match_runner.h"
 
 namespace kn::cli {
@@ -142,6 +143,8 @@ int RunMatchCommand(int argc, char** argv) {
     if (m.openingDots > match::MaxOpeningDots(m.size))
         return Fail("--openings takes at most " + std::to_string(match::MaxOpeningDots(m.size)) +
                     " dots per side on this field");
+    std::string tuningError;
+    if (!TuningFromEnvironment(m.tuning, tuningError)) return Fail(tuningError);
     m.timeMs[0] = static_cast<int>(redTime >= 0 ? redTime : time);
     m.timeMs[1] = static_cast<int>(greenTime >= 0 ? greenTime : time);
 

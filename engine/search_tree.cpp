@@ -12,8 +12,8 @@ SearchTree::SearchTree()
       line_(std::make_unique_for_overwrite<std::uint16_t[]>(kLogSize * 2)),
       lineSides_(std::make_unique_for_overwrite<std::uint8_t[]>(kLogSize * 2)) {}
 
-void SearchTree::SetRoot(const Board& root, int side, const std::uint16_t* line, const std::uint8_t* sides,
-                         int length, bool fresh) {
+void SearchTree::SetRoot(const Board& root, int side, const std::uint16_t* line, const std::uint8_t* sides, int length,
+                         bool fresh) {
     const bool sameField = root.Cols() == rootBoard_.Cols() && root.Rows() == rootBoard_.Rows();
     rootBoard_.CopyFrom(root);
     if (fresh || !sameField || !Reuse(line, sides, length, side)) {
@@ -79,7 +79,8 @@ void SearchTree::Expand(std::uint32_t node, int side, const Tuning& t) {
         for (int dr = -1; dr <= 1; ++dr)
             for (int dc = -1; dc <= 1; ++dc)
                 if (size_ + count < kPoolNodes)
-                    pool_[first + count++] = Node{0, static_cast<std::uint16_t>(b.At(mc + dc, mr + dr)), 0, 0, 0.0f, 0, 0.0f};
+                    pool_[first + count++] =
+                        Node{0, static_cast<std::uint16_t>(b.At(mc + dc, mr + dr)), 0, 0, 0.0f, 0, 0.0f};
     } else {
         for (int pass = 0; pass < 2 && count == 0; ++pass) {
             for (int r = 1; r <= rows; ++r) {
@@ -221,7 +222,7 @@ void SearchTree::Iterate(const Tuning& t) {
     }
     const int lead = Playout(side, t.playoutDots > 0 ? t.playoutDots : -1, t.playoutRadius);
     const int rootLead = rootSide_ == 1 ? lead : -lead;
-    float value = rootLead > 0 ? 1.0f : rootLead < 0 ? 0.0f : static_cast<float>(t.draw);
+    float value = rootLead > komi ? 1.0f : rootLead < komi ? 0.0f : static_cast<float>(t.draw);
     if (t.scoreWeight > 0) {
         const double lead = rootLead;
         const double byScore = 0.5 + lead / (2.0 * ((lead < 0 ? -lead : lead) + 3.0));

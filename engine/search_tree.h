@@ -11,39 +11,9 @@
 #include <memory>
 
 #include "engine/board.h"
+#include "engine/tuning.h"
 
 namespace kn::strong {
-
-// What a search is tuned by; the defaults are what measured best.
-struct Tuning {
-    double explore = 0.6;       // UCB1's exploration constant
-    double draw = 0.4;          // a drawn playout, for the side to think for
-    int expandAt = 2;           // a leaf gets its children at this many visits
-    int radius = 1;             // tree moves: free crossings this near a dot
-    // A new child that captures at once, or takes the crossing where the
-    // other side would capture, starts with this many won visits (and a
-    // few more per dot), so that the search looks there first; a playout
-    // alone sees a one-dot capture late.
-    float capturePrior = 8.0f;
-    float blockPrior = 6.0f;
-    bool block = true;          // the prior for taking the other side's capture away
-    float priorVisits = 8.0f;
-    // A playout ends after this many dots (0: at the full board) and is
-    // scored by the dots captured by then.
-    int playoutDots = 0;
-    // A playout plays only the free crossings this near a dot when it
-    // starts (0: every free crossing), then is scored.
-    int playoutRadius = 2;
-    // RAVE: a child's value is mixed with what its dot gave wherever the
-    // same side played it later in the line (all moves as first), weighted
-    // by beta = m / (n + m + bias * n * m) for n visits and m such lines.
-    bool rave = true;
-    double raveBias = 0.002;
-    double raveExplore = 0.2;   // exploration with RAVE
-    // Part of a playout's value given by its score, so that a won or lost
-    // game still tells dots apart: (1 - w) * result + w * (0.5 + lead / (2 * (|lead| + 3))).
-    double scoreWeight = 0.0;
-};
 
 class Rng {
 public:
@@ -71,11 +41,11 @@ private:
 };
 
 struct Node {
-    std::uint32_t first;   // first child in the pool; 0: not expanded
-    std::uint16_t move;    // the cell of the dot that led here
-    std::uint16_t count;   // children
+    std::uint32_t first;  // first child in the pool; 0: not expanded
+    std::uint16_t move;   // the cell of the dot that led here
+    std::uint16_t count;  // children
     std::uint32_t visits;
-    float wins;            // for the side that played `move`
+    float wins;  // for the side that played `move`
     std::uint32_t amafVisits;
     float amafWins;
 };
@@ -102,6 +72,9 @@ public:
     const Node& RootNode() const { return pool_[root_]; }
     const Node& At(std::uint32_t i) const { return pool_[i]; }
     std::uint64_t playouts = 0;  // since SetRoot
+    // The root side's lead a playout needs to count as won (dynamic komi):
+    // below 0 in a lost game, so that a smaller loss still tells dots apart.
+    int komi = 0;
 
 private:
     void Expand(std::uint32_t node, int side, const Tuning& t);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 #include <vector>
 
+#include "engine/ladder.h"
 #include "engine/search_tree.h"
 
 namespace kn::strong {
@@ -18,6 +18,8 @@ using Clock = std::chrono::steady_clock;
 // Trees a fixed-count search grows when the caller names no thread count:
 // the answer must not depend on the machine's processors.
 constexpr int kFixedTrees = 4;
+// How far the dynamic komi may go, in dots.
+constexpr int kMaxKomi = 30;
 
 int MachineThreads() {
     const unsigned n = std::thread::hardware_concurrency();
@@ -29,7 +31,6 @@ int MachineThreads() {
 struct Engine::Impl {
     std::unique_ptr<SearchTree> trees[kMaxThreads];
     Board root;
-    Tuning tuning;
     // The root's line: the dots of the log in the order they were placed.
     std::vector<std::uint16_t> line;
     std::vector<std::uint8_t> sides;
@@ -39,21 +40,12 @@ struct Engine::Impl {
         double wins = 0;
     };
     std::vector<Tally> tally = std::vector<Tally>(Board::kMaxCells);
+    std::unique_ptr<Board> scratch = std::make_unique<Board>();
+    LadderSolver ladder;
+    long long checkUs = 0;  // how long the last blunder check took
+    int komi[3] = {};       // each side's dynamic komi, 0 or below
 
     Impl() {
-        // The defaults are what measured best; KN_ENGINE_* variables
-        // change them, so that the match runner can measure an idea
-        // against them (see Tuning).
-        if (const char* v = std::getenv("KN_ENGINE_CUT")) tuning.playoutDots = std::atoi(v);
-        if (const char* v = std::getenv("KN_ENGINE_C")) tuning.explore = std::atof(v);
-        if (const char* v = std::getenv("KN_ENGINE_RADIUS")) tuning.radius = std::atoi(v);
-        if (const char* v = std::getenv("KN_ENGINE_PRADIUS")) tuning.playoutRadius = std::atoi(v);
-        if (const char* v = std::getenv("KN_ENGINE_BLOCK")) tuning.block = std::atoi(v) != 0;
-        if (const char* v = std::getenv("KN_ENGINE_RAVE")) tuning.rave = std::atoi(v) != 0;
-        if (const char* v = std::getenv("KN_ENGINE_RBIAS")) tuning.raveBias = std::atof(v);
-        if (const char* v = std::getenv("KN_ENGINE_REXP")) tuning.raveExplore = std::atof(v);
-        if (const char* v = std::getenv("KN_ENGINE_SCOREW")) tuning.scoreWeight = std::atof(v);
-        if (const char* v = std::getenv("KN_ENGINE_PRIOR")) tuning.priorVisits = static_cast<float>(std::atof(v));
         line.reserve(kLogSize * 2);
         sides.reserve(kLogSize * 2);
     }
@@ -73,6 +65,89 @@ struct Engine::Impl {
         }
     }
 
+    // The other side's biggest capture at once after side's dot at `move`
+    // (a capture closes a ring with a dot next to the other side's dots),
+    // less what the dot captures itself.
+    int Loss(int move, int side) {
+        Board& b = *scratch;
+        b.CopyFrom(root);
+        const int mine = b.Place(move, side, true);
+        const int opp = 3 - side;
+        const int* ring = b.Ring();
+        int worst = 0;
+        for (int r = 1; r <= b.Rows(); ++r)
+            for (int c = 1; c <= b.Cols(); ++c) {
+                const int i = b.At(c, r);
+                if (!b.Free(i)) continue;
+                bool near = false;
+                for (int k = 0; k < 8 && !near; ++k) near = b.Code(i + ring[k]) == opp;
+                if (near) worst = std::max(worst, b.CaptureCount(i, opp));
+            }
+        return worst - mine;
+    }
+
+    // The search's dot unless it gives the other side a capture at once
+    // that one of the other well-visited dots avoids: a playout sees such a
+    // capture late, and a threat searcher takes it. Ends by `until`, the
+    // search's dot kept then.
+    int AvoidBlunder(int best, int side, Clock::time_point until) {
+        const int bestLoss = Loss(best, side);
+        if (bestLoss <= 0) return best;
+        int pick = best, pickLoss = bestLoss;
+        const std::uint64_t floor = std::max<std::uint64_t>(1, tally[best].visits / 20);
+        // The candidates, most visited first, at most kChecked of them.
+        constexpr int kChecked = 12;
+        int order[kChecked], n = 0;
+        for (int i = 0; i < root.Cells(); ++i) {
+            if (i == best || tally[i].visits < floor || !root.Free(i)) continue;
+            int at = n;
+            if (n < kChecked)
+                ++n;
+            else if (tally[i].visits > tally[order[n - 1]].visits)
+                at = n - 1;
+            else
+                continue;
+            order[at] = i;
+            for (; at > 0 && tally[order[at - 1]].visits < tally[order[at]].visits; --at)
+                std::swap(order[at - 1], order[at]);
+        }
+        for (int k = 0; k < n; ++k) {
+            if (Clock::now() >= until) return best;
+            const int loss = Loss(order[k], side);
+            if (loss < pickLoss) {
+                pick = order[k];
+                pickLoss = loss;
+                if (loss <= 0) break;
+            }
+        }
+        return pick;
+    }
+
+    // The ladders at the root: a won chase is played unless the search's
+    // dot captures as much at once; a chase the defender escapes is not
+    // started, the next well-visited dot played instead.
+    int Chases(int best, int side, Clock::time_point until) {
+        Board& b = *scratch;
+        b.CopyFrom(root);
+        const int bestGain = b.Place(best, side, true);
+        int gain = 0;
+        const int won = ladder.WinningChase(root, side, gain, until);
+        if (won >= 0 && gain > bestGain && Loss(won, side) <= Loss(best, side)) return won;
+        if (bestGain > 0 || !ladder.StartsChase(root, side, best) || ladder.ChaseWins(root, side, best, until))
+            return best;
+        const int bestLoss = Loss(best, side);
+        int pick = best;
+        for (int i = 0; i < root.Cells(); ++i) {
+            if (i == best || tally[i].visits == 0 || !root.Free(i)) continue;
+            if (pick != best && tally[i].visits <= tally[pick].visits) continue;
+            if (Clock::now() >= until) return best;
+            if (Loss(i, side) > bestLoss) continue;
+            if (ladder.StartsChase(root, side, i) && !ladder.ChaseWins(root, side, i, until)) continue;
+            pick = i;
+        }
+        return pick;
+    }
+
     SearchTree& Tree(int k) {
         if (!trees[k]) trees[k] = std::make_unique<SearchTree>();
         return *trees[k];
@@ -83,6 +158,7 @@ Engine::Engine() : impl_(std::make_unique<Impl>()) {}
 Engine::~Engine() = default;
 
 void Engine::Forget() {
+    impl_->komi[1] = impl_->komi[2] = 0;
     for (auto& t : impl_->trees)
         if (t) t->Forget();
 }
@@ -108,34 +184,43 @@ Suggestion Engine::Think(const GameState& s, int side, const Limits& limits, con
     const int trees = fixed ? (limits.threads > 0 ? std::min(limits.threads, kMaxThreads) : kFixedTrees)
                             : (limits.threads > 0 ? std::min(limits.threads, kMaxThreads) : MachineThreads());
     const int workers = std::min(trees, limits.threads > 0 ? std::min(limits.threads, kMaxThreads) : MachineThreads());
-    for (int k = 0; k < trees; ++k) {
-        SearchTree& t = im.Tree(k);
-        t.SetRoot(root, side, im.line.data(), im.sides.data(), static_cast<int>(im.line.size()), fixed);
-        t.Seed(limits.seed * 0x9E3779B97F4A7C15ull + static_cast<std::uint64_t>(k) + 1);
-    }
+    for (int k = 0; k < trees; ++k) im.Tree(k);
 
     // A time budget ends a little early: the threads finish their playout
-    // and the roots are merged after the stop, and on a busy machine a
-    // thread may wait for a processor meanwhile.
+    // and the roots are merged after the stop, the root's dots are checked
+    // for blunders (as long as that took last time), and on a busy machine
+    // a thread may wait for a processor meanwhile.
     const int budgetMs = std::max(1, limits.timeMs);
     const long long marginUs = std::max(3000LL, budgetMs * 30LL);
-    const Clock::time_point deadline = start + std::chrono::microseconds(budgetMs * 1000LL - marginUs);
+    const long long checkUs = std::min(im.checkUs, budgetMs * 100LL);
+    const Clock::time_point end = start + std::chrono::microseconds(budgetMs * 1000LL - marginUs / 2);
+    const Clock::time_point deadline = start + std::chrono::microseconds(budgetMs * 1000LL - marginUs - checkUs);
     std::atomic<bool> stop{false};
     std::atomic<std::uint64_t> done{0};
     auto work = [&](int w) {
+        // Each worker moves its own trees to the new root (a reused subtree
+        // is copied, which takes a while in a big tree).
+        for (int k = w; k < trees; k += workers) {
+            SearchTree& t = *im.trees[k];
+            t.SetRoot(root, side, im.line.data(), im.sides.data(), static_cast<int>(im.line.size()), fixed);
+            t.Seed(limits.seed * 0x9E3779B97F4A7C15ull + static_cast<std::uint64_t>(k) + 1);
+            t.komi = fixed || !limits.tuning.komi ? 0 : im.komi[side];
+        }
         // Worker w grows trees w, w + workers, ... in turn, one playout at a time.
         std::uint64_t quota[kMaxThreads] = {};
         for (int k = w; k < trees; k += workers)
-            quota[k] = fixed ? limits.playouts / trees + (static_cast<std::uint64_t>(k) < limits.playouts % trees ? 1 : 0)
-                             : ~0ull;
+            quota[k] = fixed
+                           ? limits.playouts / trees + (static_cast<std::uint64_t>(k) < limits.playouts % trees ? 1 : 0)
+                           : ~0ull;
         for (;;) {
             bool any = false;
             for (int k = w; k < trees; k += workers) {
                 SearchTree& t = *im.trees[k];
                 if (t.playouts >= quota[k]) continue;
                 if (stop.load(std::memory_order_relaxed)) return;
-                if (!fixed && t.playouts > 0 && Clock::now() >= deadline) return;
-                t.Iterate(im.tuning);
+                // Past the deadline a search ends once any tree has a playout.
+                if (!fixed && done.load(std::memory_order_relaxed) > 0 && Clock::now() >= deadline) return;
+                t.Iterate(limits.tuning);
                 done.fetch_add(1, std::memory_order_relaxed);
                 any = true;
             }
@@ -157,9 +242,9 @@ Suggestion Engine::Think(const GameState& s, int side, const Limits& limits, con
         if (poll && !poll(percent)) stop = true;
         if (finished || stop) break;
     }
-    // At the deadline each tree ends after its playout in hand (or its
-    // first, on a thread that got a processor late); a stopped search at
-    // once.
+    // At the deadline each tree ends after its playout in hand (the search
+    // after its first, on a machine that gave no processor till then); a
+    // stopped search at once.
     for (auto& th : pool) th.join();
 
     // The roots' statistics, merged by move.
@@ -186,10 +271,27 @@ Suggestion Engine::Think(const GameState& s, int side, const Limits& limits, con
             best = i;
     }
     if (best < 0) best = firstFree;
+    if (!stop) {
+        const Clock::time_point checkStart = Clock::now();
+        const Clock::time_point until = fixed ? Clock::time_point::max() : end;
+        if (limits.tuning.guard) best = im.AvoidBlunder(best, side, until);
+        if (limits.tuning.ladders) best = im.Chases(best, side, until);
+        im.checkUs = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - checkStart).count();
+    }
     answer.col = root.Col(best);
     answer.row = root.Row(best);
     answer.playouts = playouts;
     answer.winRate = tally[best].visits > 0 ? tally[best].wins / static_cast<double>(tally[best].visits) : 0.5;
+    if (!fixed && limits.tuning.komi) {
+        // Dynamic komi: in a game the playouts call lost, count a smaller
+        // loss as a win, so that the dots still differ; back towards 0 as
+        // the game comes back.
+        int& k = im.komi[side];
+        if (answer.winRate < 0.25 && k > -kMaxKomi)
+            --k;
+        else if (answer.winRate > 0.6 && k < 0)
+            ++k;
+    }
     answer.elapsedMs =
         static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
     return answer;

@@ -10,8 +10,12 @@
 // dot, a new child that captures at once or takes away the other side's
 // capture starts with won visits, and a playout plays the free crossings
 // within two of a dot in a shuffled order and is scored by the captures.
-// The KN_ENGINE_* environment variables read in strong_engine.cpp change
-// the defaults, so that the match runner can measure an idea against them.
+// After the search the root's dot is checked: one that gives the other
+// side a capture at once gives way to a well-visited dot that does not, a
+// won ladder (engine/ladder.h) is played and a refused one not started.
+// In a game the playouts call lost, a dynamic komi counts a smaller loss as
+// a win. What the search is tuned by comes with the limits
+// (engine/tuning.h); the engine reads nothing from its surroundings.
 //
 // An Engine keeps its tables (the tree, the threads' playout boards) from
 // one call to the next: the owner (the window's host, the engine mode, a
@@ -24,6 +28,7 @@
 #include <memory>
 
 #include "core/game_state.h"
+#include "engine/tuning.h"
 
 namespace kn::strong {
 
@@ -42,13 +47,15 @@ struct Limits {
     // Threads to think on; 0 means as many as the machine has, up to
     // kMaxThreads.
     int threads = 0;
+    // The search's settings; the defaults are what measured best.
+    Tuning tuning;
 };
 
 struct Suggestion {
-    int col = 0, row = 0;           // the dot; col 0: no free crossing left
-    std::uint64_t playouts = 0;     // playouts run for this answer
-    std::uint64_t rootVisits = 0;   // the root's visits, those kept from earlier answers included
-    double winRate = 0;             // the side's expected result, 0..1
+    int col = 0, row = 0;          // the dot; col 0: no free crossing left
+    std::uint64_t playouts = 0;    // playouts run for this answer
+    std::uint64_t rootVisits = 0;  // the root's visits, those kept from earlier answers included
+    double winRate = 0;            // the side's expected result, 0..1
     int elapsedMs = 0;
 };
 

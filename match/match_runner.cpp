@@ -55,6 +55,7 @@ public:
         ps.threads = m_.threads;
         ps.helperThreads = m_.jobs > 1 ? 0 : -1;
         ps.graceMs = m_.graceMs;
+        ps.tuning = m_.tuning;
         const std::uint64_t seed = m_.seed + static_cast<std::uint64_t>(r_.index);
         for (int e = 0; e < 2; ++e) {
             players_[e] = MakePlayer(m_.engines[e], ps);

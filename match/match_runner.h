@@ -41,6 +41,7 @@ struct MatchSettings {
     int jobs = 1;
     int threads = 1;             // the strong engine's threads
     int graceMs = 10000;         // external programs' answer margin
+    strong::Tuning tuning;       // the built-in strong engine's search settings
     std::string saveDir;         // empty: nothing saved
 };
 

@@ -41,6 +41,7 @@ bool MoveChooser::ChooseStrong(const GameRecord& g, int side, const Budget& budg
     limits.playouts = budget.playouts;
     limits.seed = budget.seed;
     limits.threads = budget.threads;
+    limits.tuning = budget.tuning;
     const strong::Suggestion s = strong_->Think(g.State(), side, limits);
     if (s.col == 0) return false;
     col = s.col;

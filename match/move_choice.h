@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "core/platform.h"
+#include "engine/tuning.h"
 #include "match/game_record.h"
 
 namespace kn::strong {
@@ -33,12 +34,13 @@ enum class EngineKind { Level2, Level3, Strong };
 
 // What one question may spend: a time budget, or a fixed playout count
 // (when not 0) with a seed; threads for the strong engine (0: as many as
-// the machine has, up to its limit).
+// the machine has, up to its limit) and its search's settings.
 struct Budget {
     int timeMs = 1000;
     std::uint64_t playouts = 0;
     std::uint64_t seed = 1;
     int threads = 0;
+    strong::Tuning tuning;
 };
 
 class MoveChooser {

@@ -13,7 +13,7 @@ namespace {
 class BuiltInPlayer final : public Player {
 public:
     BuiltInPlayer(EngineKind kind, const PlayerSettings& settings)
-        : chooser_(kind, settings.helperThreads), threads_(settings.threads) {}
+        : chooser_(kind, settings.helperThreads), threads_(settings.threads), tuning_(settings.tuning) {}
 
     bool NewGame(int size, std::uint64_t seed, std::string& error) override {
         if (!game_.NewGame(size)) {
@@ -34,6 +34,7 @@ public:
         budget.timeMs = timeMs;
         budget.seed = seed_;
         budget.threads = threads_;
+        budget.tuning = tuning_;
         if (chooser_.Choose(game_, side, budget, col, row)) return true;
         error = "found no dot to play";
         return false;
@@ -43,6 +44,7 @@ private:
     GameRecord game_;
     MoveChooser chooser_;
     int threads_;
+    strong::Tuning tuning_;
     std::uint64_t seed_ = 1;
 };
 

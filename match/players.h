@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/tuning.h"
+
 namespace kn::match {
 
 struct EngineSpec {
@@ -29,6 +31,7 @@ bool ParseEngineSpec(const std::string& text, EngineSpec& out, std::string& erro
 struct PlayerSettings {
     int threads = 1;        // the strong engine's threads
     int helperThreads = -1; // the levels' helper threads (-1: the machine's)
+    strong::Tuning tuning;  // the strong engine's search settings
     // How long an external program may take over an answer: a move's time
     // plus this, any other answer this.
     int graceMs = 10000;

@@ -153,6 +153,7 @@ std::string ProtocolSession::Run(const CommandLine& cmd, bool& ok) {
     budget.timeMs = settings_.defaultTimeMs;
     budget.seed = seed_;
     budget.threads = settings_.threads;
+    budget.tuning = settings_.tuning;
     if (n == "gen_move_with_time") {
         if (!ParseInt(a[1], 1, kMaxTimeMs, budget.timeMs)) return {};
     } else if (n == "gen_move_with_complexity") {

@@ -61,6 +61,7 @@ struct SessionSettings {
     int defaultTimeMs = 1000;  // gen_move's thinking time
     int threads = 0;           // the strong engine's threads (0: the machine's)
     int helperThreads = -1;    // the levels' helper threads (-1: the machine's)
+    strong::Tuning tuning;     // the strong engine's search settings
 };
 
 class ProtocolSession {

@@ -172,10 +172,11 @@ struct CliRun {
     std::string out, err;
 };
 
-CliRun RunCli(const std::string& args) {
+CliRun RunCli(const std::string& args, const std::string& environment = "") {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string errFile = ::testing::TempDir() + "engine_cli_stderr_" + test->name() + ".txt";
-    const std::string command = std::string(KRANNOVELT_CLI) + " " + args + " 2>" + errFile;
+    const std::string errFile = ::testing::TempDir() + "engine_cli_stderr_" + test->name() + "_" +
+                                std::to_string(::getpid()) + ".txt";
+    const std::string command = environment + std::string(KRANNOVELT_CLI) + " " + args + " 2>" + errFile;
     CliRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -189,8 +190,10 @@ CliRun RunCli(const std::string& args) {
     return run;
 }
 
+// Named by the process: other runs of the same test on this machine (other
+// builds, other checkouts) must not clear or fill the same folder.
 std::string Folder(const std::string& name) {
-    const fs::path dir = fs::path(::testing::TempDir()) / ("engine_cli_" + name);
+    const fs::path dir = fs::path(::testing::TempDir()) / ("engine_cli_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     return dir.string();
 }
@@ -206,7 +209,10 @@ std::string Contents(const fs::path& path) {
 // games that the same level plays in-process.
 TEST(MatchCli, AnExternalLevelPlaysTheGamesOfTheBuiltInOne) {
     const std::string external = Folder("external"), builtIn = Folder("builtin");
-    const std::string rest = " --green level3 --games 4 --size 12 --moves 20 --openings 2 --seed 5 --jobs 2 --save ";
+    // Only the games are compared: the external engine may take as long as a
+    // loaded machine makes it take.
+    const std::string rest =
+        " --green level3 --games 4 --size 12 --moves 20 --openings 2 --seed 5 --jobs 2 --timeout 3600000 --save ";
     const CliRun a = RunCli("match --red 'cmd:" + std::string(KRANNOVELT_CLI) + " engine --level 2'" + rest + external);
     const CliRun b = RunCli("match --red level2" + rest + builtIn);
     ASSERT_EQ(a.exitCode, 0) << a.err;
@@ -262,6 +268,19 @@ TEST(MatchCli, HelpNamesTheEngineModeAndTheMatch) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("krannovelt-cli engine [--level 2|3]"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("krannovelt-cli match --red ENGINE --green ENGINE"), std::string::npos) << r.out;
+}
+
+// The search's settings come from KN_ENGINE_* in the CLI only; a bad one is
+// named and nothing is played.
+TEST(MatchCli, ABadEngineSettingIsNamed) {
+    for (const char* command : {"engine", "match --red strong --green level2 --games 2 --size 10 --moves 4"}) {
+        const CliRun r = RunCli(std::string(command) + " </dev/null", "KN_ENGINE_C=fast ");
+        EXPECT_EQ(r.exitCode, 2) << command;
+        EXPECT_NE(r.err.find("KN_ENGINE_C must be a number from 0 to 100"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << command;
+    }
+    const CliRun good = RunCli("engine --threads 1 </dev/null", "KN_ENGINE_RAVE=0 KN_ENGINE_C=0.9 ");
+    EXPECT_EQ(good.exitCode, 0) << good.err;
 }
 
 TEST(MatchCli, BadOptionsGiveCodeTwo) {

@@ -3,6 +3,7 @@
 // external programs that misbehave losing their game without stopping the
 // match.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -31,7 +32,7 @@ EngineSpec Spec(const std::string& text) {
 }
 
 std::string Folder(const std::string& name) {
-    const fs::path dir = fs::path(::testing::TempDir()) / ("match_runner_" + name);
+    const fs::path dir = fs::path(::testing::TempDir()) / ("match_runner_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     return dir.string();
 }
@@ -149,7 +150,7 @@ TEST(MatchRunner, EngineNames) {
 
 // A small program in the shell's language standing in for a faulty engine.
 std::string Script(const std::string& name, const std::string& body) {
-    const std::string path = (fs::path(::testing::TempDir()) / ("match_runner_" + name + ".sh")).string();
+    const std::string path = (fs::path(::testing::TempDir()) / ("match_runner_" + name + "_" + std::to_string(::getpid()) + ".sh")).string();
     std::ofstream(path) << body;
     return "cmd:/bin/sh " + path;
 }
@@ -169,7 +170,9 @@ TEST_P(MisbehavingEngine, LosesTheGameWithTheReason) {
     m.size = 10;
     m.moves = 6;
     m.timeMs[0] = m.timeMs[1] = 20;
-    m.graceMs = 300;
+    // Only the silent one is waited for to the end: the others answer or
+    // die, however slowly a loaded machine lets them.
+    m.graceMs = std::string(GetParam().name) == "Silent" ? 300 : 600000;
     const GameResult r = PlayMatchGame(m, 0);
     EXPECT_EQ(r.forfeitedBy, 0);
     EXPECT_EQ(r.winner, 1);

@@ -4,10 +4,13 @@
 // Fixed small playout counts keep these quick.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <initializer_list>
 #include <memory>
 
 #include "capture_position.h"
+#include "engine/board.h"
+#include "engine/ladder.h"
 #include "engine/strong_engine.h"
 #include "support/seeded_random.h"
 
@@ -142,6 +145,70 @@ TEST(StrongEngine, TakesTheLastGapOfABigRing) {
         EXPECT_EQ(a.col, 9);
         EXPECT_EQ(a.row, 6);
     }
+}
+
+// A ladder along the top edge: Red's dot at (3, 2) in a Green tube, a
+// wall on row 3 and dots at (2, 2) and (8, 2). Green plays (3, 1) and
+// threatens (4, 2); Red escapes along row 2 and Green follows on row 1
+// until the ring closes at the tube's end and takes Red's dots. With a Red breaker at (6, 1) the escape reaches the edge, where a
+// chain cannot be enclosed, and the chase is refused.
+Game EdgeLadder(bool breaker) {
+    Game g(10);
+    g.Put(1, 3, 2);
+    if (breaker) g.Put(1, 6, 1);
+    g.Dots(2, {{2, 2}, {8, 2}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 3}, {2, 3}, {8, 3}});
+    return g;
+}
+
+TEST(LadderSolver, DecidesTheEdgeLadder) {
+    for (const bool breaker : {false, true}) {
+        Game g = EdgeLadder(breaker);
+        auto board = std::make_unique<strong::Board>();
+        board->Load(g.s());
+        strong::LadderSolver solver;
+        const auto never = std::chrono::steady_clock::time_point::max();
+        int gain = 0;
+        const int first = solver.WinningChase(*board, 2, gain, never);
+        SCOPED_TRACE(::testing::Message() << "breaker " << breaker);
+        EXPECT_TRUE(solver.StartsChase(*board, 2, board->At(3, 1)));
+        EXPECT_EQ(solver.ChaseWins(*board, 2, board->At(3, 1), never), !breaker);
+        if (breaker) {
+            EXPECT_EQ(first, -1);
+        } else {
+            ASSERT_EQ(first, board->At(3, 1));
+            // Green's (6, 1) threatens both (7, 2) and (7, 1); Red's best
+            // block still loses the four dots (3..6, 2).
+            EXPECT_EQ(gain, 4);
+        }
+        // Red, chased, has no chase of its own.
+        EXPECT_EQ(solver.WinningChase(*board, 1, gain, never), -1);
+    }
+}
+
+TEST(StrongEngine, PlaysTheWonLadderAndRefusesTheLostOne) {
+    for (const bool breaker : {false, true}) {
+        Game g = EdgeLadder(breaker);
+        Engine engine;
+        const Suggestion a = engine.Think(g.s(), 2, Fixed(2000));
+        SCOPED_TRACE(::testing::Message() << "breaker " << breaker);
+        if (breaker) {
+            EXPECT_FALSE(a.col == 3 && a.row == 1);
+        } else {
+            EXPECT_EQ(a.col, 3);
+            EXPECT_EQ(a.row, 1);
+        }
+    }
+    // Half-way along the won ladder the chase goes on: Red has escaped to
+    // (5, 2), and Green's (5, 1) threatens (6, 2).
+    Game g = EdgeLadder(false);
+    g.Put(2, 3, 1);
+    g.Put(1, 4, 2);
+    g.Put(2, 4, 1);
+    g.Put(1, 5, 2);
+    Engine engine;
+    const Suggestion a = engine.Think(g.s(), 2, Fixed(2000));
+    EXPECT_EQ(a.col, 5);
+    EXPECT_EQ(a.row, 1);
 }
 
 TEST(StrongEngine, FixedSeedAndCountGiveTheSameDot) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "capture/chains.h"
 #include "core/levels.h"
 #include "core/texts.h"
 #include "engine/strong_engine.h"
@@ -91,7 +92,11 @@ TEST(StrongLevel, RepliesWithTheEnginesDotInTheSameTurn) {
     GameState position = before;
     ++position.HistoryCount;
     position.HistoryPos = position.HistoryCount;
+    // Red's dot written and joined to its chains as the game does (it
+    // closes no ring), so that the engine reads the same chains.
     position.Board[7][9] = CellRed;
+    GrowArea(position, 7, 9);
+    EXPECT_FALSE(JoinDot(position, 7, 9, 1));
     position.MoveLogX[3][1] = 7;
     position.MoveLogY[3][1] = 9;
     const strong::Suggestion fresh = FreshAnswer(position, 2);
