@@ -101,7 +101,7 @@ int RunMatchCommand(int argc, char** argv) {
         };
         if (a == "--red" || a == "--green") {
             if (v == nullptr) return Fail(a + " needs an engine: level2, level3, strong or cmd:PROGRAM ARGS");
-            if (!match::ParseEngineSpec(v, m.engines[a == "--red" ? 0 : 1], error)) return Fail(error);
+            if (!match::ParseEngineChoice(v, m.engines[a == "--red" ? 0 : 1], error)) return Fail(error);
             (a == "--red" ? haveRed : haveGreen) = true;
             ++i;
         } else if (a == "--games") {

@@ -31,7 +31,7 @@
 namespace kn::match {
 
 struct MatchSettings {
-    EngineSpec engines[2];       // A and B
+    EngineChoice engines[2];       // A and B
     int timeMs[2] = {1000, 1000};
     int games = 2;
     int size = 15;

@@ -133,17 +133,17 @@ private:
 
 }  // namespace
 
-bool ParseEngineSpec(const std::string& text, EngineSpec& out, std::string& error) {
+bool ParseEngineChoice(const std::string& text, EngineChoice& out, std::string& error) {
     out = {};
     out.text = text;
     if (text == "level2") {
-        out.type = EngineSpec::Type::Level2;
+        out.type = EngineChoice::Type::Level2;
     } else if (text == "level3") {
-        out.type = EngineSpec::Type::Level3;
+        out.type = EngineChoice::Type::Level3;
     } else if (text == "strong") {
-        out.type = EngineSpec::Type::Strong;
+        out.type = EngineChoice::Type::Strong;
     } else if (text.rfind("cmd:", 0) == 0 && text.find_first_not_of(" \t", 4) != std::string::npos) {
-        out.type = EngineSpec::Type::Command;
+        out.type = EngineChoice::Type::Command;
         out.command = text.substr(4);
     } else {
         error = "unknown engine \"" + text + "\" (level2, level3, strong or cmd:PROGRAM ARGS)";
@@ -152,14 +152,14 @@ bool ParseEngineSpec(const std::string& text, EngineSpec& out, std::string& erro
     return true;
 }
 
-std::unique_ptr<Player> MakePlayer(const EngineSpec& spec, const PlayerSettings& settings) {
-    switch (spec.type) {
-    case EngineSpec::Type::Level2: return std::make_unique<BuiltInPlayer>(EngineKind::Level2, settings);
-    case EngineSpec::Type::Level3: return std::make_unique<BuiltInPlayer>(EngineKind::Level3, settings);
-    case EngineSpec::Type::Strong: return std::make_unique<BuiltInPlayer>(EngineKind::Strong, settings);
-    case EngineSpec::Type::Command: break;
+std::unique_ptr<Player> MakePlayer(const EngineChoice& choice, const PlayerSettings& settings) {
+    switch (choice.type) {
+    case EngineChoice::Type::Level2: return std::make_unique<BuiltInPlayer>(EngineKind::Level2, settings);
+    case EngineChoice::Type::Level3: return std::make_unique<BuiltInPlayer>(EngineKind::Level3, settings);
+    case EngineChoice::Type::Strong: return std::make_unique<BuiltInPlayer>(EngineKind::Strong, settings);
+    case EngineChoice::Type::Command: break;
     }
-    return std::make_unique<ExternalPlayer>(spec.command, settings);
+    return std::make_unique<ExternalPlayer>(choice.command, settings);
 }
 
 }  // namespace kn::match

@@ -17,7 +17,7 @@
 
 namespace kn::match {
 
-struct EngineSpec {
+struct EngineChoice {
     enum class Type { Level2, Level3, Strong, Command };
     Type type = Type::Level2;
     std::string text;     // as it was given: "level2", "cmd:prog args", ...
@@ -26,7 +26,7 @@ struct EngineSpec {
 
 // "level2", "level3", "strong" or "cmd:PROGRAM ARGS"; false with the reason
 // for anything else.
-bool ParseEngineSpec(const std::string& text, EngineSpec& out, std::string& error);
+bool ParseEngineChoice(const std::string& text, EngineChoice& out, std::string& error);
 
 struct PlayerSettings {
     int threads = 1;        // the strong engine's threads
@@ -48,6 +48,6 @@ public:
     virtual bool Choose(int side, int timeMs, int& col, int& row, std::string& error) = 0;
 };
 
-std::unique_ptr<Player> MakePlayer(const EngineSpec& spec, const PlayerSettings& settings);
+std::unique_ptr<Player> MakePlayer(const EngineChoice& choice, const PlayerSettings& settings);
 
 }  // namespace kn::match

@@ -8,13 +8,13 @@ namespace kn::match {
 
 namespace {
 
-struct CommandSpec {
+struct CommandShape {
     const char* name;
     int args;
 };
 
 // Sorted by name: list_commands answers them in this order.
-constexpr CommandSpec kCommands[] = {
+constexpr CommandShape kCommands[] = {
     {"author", 0},   {"gen_move", 1}, {"gen_move_with_complexity", 2}, {"gen_move_with_time", 2},
     {"init", 3},     {"license", 0},  {"list_commands", 0},            {"name", 0},
     {"play", 3},     {"quit", 0},     {"undo", 0},                     {"version", 0},
@@ -47,8 +47,8 @@ bool ParseInt(const std::string& t, int lo, int hi, int& out) {
     return true;
 }
 
-const CommandSpec* FindCommand(const std::string& name) {
-    for (const CommandSpec& c : kCommands)
+const CommandShape* FindCommand(const std::string& name) {
+    for (const CommandShape& c : kCommands)
         if (name == c.name) return &c;
     return nullptr;
 }
@@ -96,14 +96,14 @@ std::string ProtocolSession::Answer(std::string_view line, bool tooLong) {
 
 std::string ProtocolSession::Run(const CommandLine& cmd, bool& ok) {
     ok = false;
-    const CommandSpec* spec = FindCommand(cmd.name);
-    if (spec == nullptr || static_cast<int>(cmd.args.size()) != spec->args) return {};
+    const CommandShape* shape = FindCommand(cmd.name);
+    if (shape == nullptr || static_cast<int>(cmd.args.size()) != shape->args) return {};
     const std::string& n = cmd.name;
     const auto& a = cmd.args;
 
     if (n == "list_commands") {
         std::string all;
-        for (const CommandSpec& c : kCommands) all += (all.empty() ? "" : " ") + std::string(c.name);
+        for (const CommandShape& c : kCommands) all += (all.empty() ? "" : " ") + std::string(c.name);
         ok = true;
         return all;
     }

@@ -24,10 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-EngineSpec Spec(const std::string& text) {
-    EngineSpec s;
+EngineChoice Engine(const std::string& text) {
+    EngineChoice s;
     std::string error;
-    EXPECT_TRUE(ParseEngineSpec(text, s, error)) << error;
+    EXPECT_TRUE(ParseEngineChoice(text, s, error)) << error;
     return s;
 }
 
@@ -45,8 +45,8 @@ std::string Contents(const std::string& path) {
 
 MatchSettings LevelsMatch(int jobs, const std::string& saveDir) {
     MatchSettings m;
-    m.engines[0] = Spec("level2");
-    m.engines[1] = Spec("level3");
+    m.engines[0] = Engine("level2");
+    m.engines[1] = Engine("level3");
     m.games = 4;
     m.size = 12;
     m.moves = 15;
@@ -137,13 +137,13 @@ TEST(MatchRunner, OpeningsAreSeededDotsOnTheMiddleOfTheField) {
 }
 
 TEST(MatchRunner, EngineNames) {
-    EngineSpec s;
+    EngineChoice s;
     std::string error;
-    EXPECT_TRUE(ParseEngineSpec("cmd:prog --level 2", s, error));
-    EXPECT_EQ(s.type, EngineSpec::Type::Command);
+    EXPECT_TRUE(ParseEngineChoice("cmd:prog --level 2", s, error));
+    EXPECT_EQ(s.type, EngineChoice::Type::Command);
     EXPECT_EQ(s.command, "prog --level 2");
     for (const char* bad : {"level4", "cmd:", "cmd:  ", "Strong", ""}) {
-        EXPECT_FALSE(ParseEngineSpec(bad, s, error)) << bad;
+        EXPECT_FALSE(ParseEngineChoice(bad, s, error)) << bad;
         EXPECT_NE(error.find("unknown engine"), std::string::npos);
     }
 }
@@ -165,8 +165,8 @@ class MisbehavingEngine : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(MisbehavingEngine, LosesTheGameWithTheReason) {
     MatchSettings m;
-    m.engines[0] = Spec(GetParam().engine);
-    m.engines[1] = Spec("level2");
+    m.engines[0] = Engine(GetParam().engine);
+    m.engines[1] = Engine("level2");
     m.size = 10;
     m.moves = 6;
     m.timeMs[0] = m.timeMs[1] = 20;
@@ -211,8 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The match goes on after a game lost that way.
 TEST(MatchRunner, AFaultyEngineLosesOnlyItsGames) {
     MatchSettings m;
-    m.engines[0] = Spec("cmd:/bin/true");
-    m.engines[1] = Spec("level2");
+    m.engines[0] = Engine("cmd:/bin/true");
+    m.engines[1] = Engine("level2");
     m.games = 3;
     m.size = 10;
     m.moves = 3;
