@@ -69,7 +69,7 @@ std::vector<Phase> PhasesFor(int size) {
 // Positions before the computer's replies of the given turns, from seeded
 // games of `games` seeds, `perGame` consecutive replies each.
 std::vector<std::vector<std::unique_ptr<GameState>>> CollectPositions(int size, const std::vector<Phase>& phases,
-                                                                       int games, int perGame) {
+                                                                      int games, int perGame) {
     std::vector<std::vector<std::unique_ptr<GameState>>> out(phases.size());
     for (int g = 0; g < games; ++g) {
         auto game = std::make_unique<GameState>();
@@ -95,7 +95,7 @@ std::vector<std::vector<std::unique_ptr<GameState>>> CollectPositions(int size, 
 // The positions of one field size, read from the cache folder when it has
 // them and written there otherwise.
 std::vector<std::vector<std::unique_ptr<GameState>>> PositionsFor(int size, const std::vector<Phase>& phases, int games,
-                                                                   int perGame, const std::string& cacheDir) {
+                                                                  int perGame, const std::string& cacheDir) {
     static_assert(std::is_trivially_copyable_v<GameState>);
     const std::string path = cacheDir + "/positions-" + std::to_string(size) + "-" + std::to_string(games) + "x" +
                              std::to_string(perGame) + ".bin";
@@ -135,7 +135,8 @@ std::vector<std::vector<std::unique_ptr<GameState>>> PositionsFor(int size, cons
 class CappedHost : public BasicHost {
 public:
     explicit CappedHost(double seconds)
-        : deadline_(Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))) {}
+        : deadline_(Clock::now() +
+                    std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))) {}
     bool ProcessMessages() override {
         if (Clock::now() > deadline_) over = true;
         return !over;
@@ -202,8 +203,9 @@ int TimeSavedGame(const std::string& path, int col, int row, int level, bool bis
         replyCol = s->ReplyCol;
         replyRow = s->ReplyRow;
     }
-    std::printf("%s, press on (%d, %d), level %d%s: reply (%d, %d), median %.2f ms, max %.2f ms over %d\n", path.c_str(),
-                col, row, level, bistr ? "+B" : "", replyCol, replyRow, Percentile(ms, 0.5), Percentile(ms, 1.0), repeat);
+    std::printf("%s, press on (%d, %d), level %d%s: reply (%d, %d), median %.2f ms, max %.2f ms over %d\n",
+                path.c_str(), col, row, level, bistr ? "+B" : "", replyCol, replyRow, Percentile(ms, 0.5),
+                Percentile(ms, 1.0), repeat);
     return 0;
 }
 
@@ -217,8 +219,8 @@ int main(int argc, char** argv) {
     std::vector<int> levels = {2, 3};
     std::string onlyPhase;
     int repeat = 1;
-    int pick = -1;     // only this position of each set
-    int threads = 0;   // the computer's threads at most; 0: as the machine allows
+    int pick = -1;    // only this position of each set
+    int threads = 0;  // the computer's threads at most; 0: as the machine allows
     std::string cacheDir;
     bool printReplies = false;
     std::string gameFile;
@@ -236,12 +238,14 @@ int main(int argc, char** argv) {
             for (char* t = std::strtok(argv[++i], ","); t; t = std::strtok(nullptr, ",")) sizes.push_back(std::atoi(t));
         } else if (!std::strcmp(argv[i], "--levels") && i + 1 < argc) {
             levels.clear();
-            for (char* t = std::strtok(argv[++i], ","); t; t = std::strtok(nullptr, ",")) levels.push_back(std::atoi(t));
+            for (char* t = std::strtok(argv[++i], ","); t; t = std::strtok(nullptr, ","))
+                levels.push_back(std::atoi(t));
         } else if (!std::strcmp(argv[i], "--phase") && i + 1 < argc) {
             onlyPhase = argv[++i];
         } else if (!std::strcmp(argv[i], "--game") && i + 1 < argc) {
             gameFile = argv[++i];
-        } else if (!std::strcmp(argv[i], "--press") && i + 1 < argc && std::sscanf(argv[i + 1], "%d,%d", &pressCol, &pressRow) == 2) {
+        } else if (!std::strcmp(argv[i], "--press") && i + 1 < argc &&
+                   std::sscanf(argv[i + 1], "%d,%d", &pressCol, &pressRow) == 2) {
             ++i;
         } else if (!std::strcmp(argv[i], "--level") && i + 1 < argc) {
             gameLevel = std::atoi(argv[++i]);
@@ -260,8 +264,10 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: krannovelt-bench [--cap SECONDS] [--no-reference] [--sizes 15,30,63] [--positions N]\n"
-                         "                        [--phase early|middle|crowded] [--levels 2,3] [--repeat K] [--cache DIR] [--replies] [--pick K] [--threads N]\n"
-                         "       krannovelt-bench --game FILE.knv --press C,R [--level 2|3] [--fast] [--repeat K] [--threads N]\n");
+                         "                        [--phase early|middle|crowded] [--levels 2,3] [--repeat K] [--cache "
+                         "DIR] [--replies] [--pick K] [--threads N]\n"
+                         "       krannovelt-bench --game FILE.knv --press C,R [--level 2|3] [--fast] [--repeat K] "
+                         "[--threads N]\n");
             return 2;
         }
     }
@@ -296,8 +302,8 @@ int main(int argc, char** argv) {
                         sm.fastDots = fast.trialDots;
                         if (printReplies)
                             std::printf("reply %dx%d %s level %d%s #%zu: %d,%d (%.2f ms, %lld trials)\n", size, size,
-                                        phases[p].name, level, bistr ? "+B" : "", k, fast.col, fast.row,
-                                        sm.fastMs, static_cast<long long>(fast.trialDots));
+                                        phases[p].name, level, bistr ? "+B" : "", k, fast.col, fast.row, sm.fastMs,
+                                        static_cast<long long>(fast.trialDots));
                         if (!refCapped) {
                             CappedHost host(cap);
                             auto thinking = std::make_unique<GameState>(s);
@@ -344,9 +350,9 @@ int main(int argc, char** argv) {
                                 Percentile(fastMs, 0.5), Percentile(fastMs, 0.95), Percentile(fastMs, 1.0),
                                 fastDots / static_cast<double>(std::max<size_t>(samples.size(), 1)));
                     if (refMs.size() == samples.size() && !samples.empty()) {
-                        std::printf(" %9.2f %9.2f %9.2f %11.0f | %7.1f\n", Percentile(refMs, 0.5), Percentile(refMs, 0.95),
-                                    Percentile(refMs, 1.0), refDots / static_cast<double>(refMs.size()),
-                                    Percentile(ratios, 0.5));
+                        std::printf(" %9.2f %9.2f %9.2f %11.0f | %7.1f\n", Percentile(refMs, 0.5),
+                                    Percentile(refMs, 0.95), Percentile(refMs, 1.0),
+                                    refDots / static_cast<double>(refMs.size()), Percentile(ratios, 0.5));
                     } else if (!reference) {
                         std::printf(" %9s %9s %9s %11s | %7s\n", "-", "-", "-", "-", "-");
                     } else {
@@ -361,8 +367,8 @@ int main(int argc, char** argv) {
     for (const auto& [lv, total] : totals) {
         std::printf("level %-4s slowest fast reply %.2f ms of %zu", lv.c_str(), total.worstMs, total.replies);
         if (!total.ratios.empty())
-            std::printf("; median ratio reference/fast %.1f over the %zu replies the reference finished", Percentile(total.ratios, 0.5),
-                        total.ratios.size());
+            std::printf("; median ratio reference/fast %.1f over the %zu replies the reference finished",
+                        Percentile(total.ratios, 0.5), total.ratios.size());
         std::printf("\n");
     }
     if (mismatches > 0) std::printf("%d MISMATCHES\n", mismatches);

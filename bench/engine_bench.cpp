@@ -18,10 +18,10 @@
 #include "computer/candidates.h"
 #include "computer/computer_move.h"
 #include "core/game_state.h"
-#include "view/place_dot.h"
 #include "engine/board.h"
 #include "engine/search_tree.h"
 #include "engine/strong_engine.h"
+#include "view/place_dot.h"
 
 namespace {
 
@@ -149,9 +149,12 @@ int Duel(int level, int games, int size, int ms, int moves, int threads, std::ui
             side = 3 - side;
         }
         const int strongLead = strongSide == 1 ? s->CapturedGreen - s->CapturedRed : s->CapturedRed - s->CapturedGreen;
-        if (strongLead > 0) ++wins;
-        else if (strongLead < 0) ++losses;
-        else ++draws;
+        if (strongLead > 0)
+            ++wins;
+        else if (strongLead < 0)
+            ++losses;
+        else
+            ++draws;
         if (std::getenv("KN_SHOW")) {
             for (int r = 1; r <= size; ++r) {
                 for (int c = 1; c <= size; ++c) std::putchar(".xo#@56-"[s->Board[c][r] & 7]);
@@ -181,14 +184,22 @@ int main(int argc, char** argv) {
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string o = argv[i];
         const char* v = argv[i + 1];
-        if (o == "--seconds") seconds = std::atof(v);
-        else if (o == "--level") level = std::atoi(v);
-        else if (o == "--games") games = std::atoi(v);
-        else if (o == "--size") size = std::atoi(v);
-        else if (o == "--ms") ms = std::atoi(v);
-        else if (o == "--moves") moves = std::atoi(v);
-        else if (o == "--threads") threads = std::atoi(v);
-        else if (o == "--seed") seed = std::strtoull(v, nullptr, 10);
+        if (o == "--seconds")
+            seconds = std::atof(v);
+        else if (o == "--level")
+            level = std::atoi(v);
+        else if (o == "--games")
+            games = std::atoi(v);
+        else if (o == "--size")
+            size = std::atoi(v);
+        else if (o == "--ms")
+            ms = std::atoi(v);
+        else if (o == "--moves")
+            moves = std::atoi(v);
+        else if (o == "--threads")
+            threads = std::atoi(v);
+        else if (o == "--seed")
+            seed = std::strtoull(v, nullptr, 10);
         else {
             std::fprintf(stderr, "unknown option %s\n", o.c_str());
             return 2;

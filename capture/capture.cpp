@@ -57,8 +57,7 @@ void CaptureFrom(GameState& s, Canvas& canvas, int col, int row, int side, bool 
     const int lastCol = capture_detail::LastCol(s);
     const int lastRow = capture_detail::LastRow(s);
     for (int c = 0; c <= lastCol; ++c)
-        for (int r = 0; r <= lastRow; ++r)
-            s.OutlineMark[c][r] = 2;
+        for (int r = 0; r <= lastRow; ++r) s.OutlineMark[c][r] = 2;
 
     if (commit)
         RealCapture(s, canvas, col, row, side, taken);

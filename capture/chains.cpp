@@ -76,9 +76,7 @@ public:
     }
 
 private:
-    bool Holds(int c, int r, std::uint16_t g) const {
-        return InTable(c, r) && s_.Chains[c][r][side_] == g;
-    }
+    bool Holds(int c, int r, std::uint16_t g) const { return InTable(c, r) && s_.Chains[c][r][side_] == g; }
 
     // Whether D, touching X and N of chain g, may close a ring around a
     // crossing rather than thicken the chain. Only the common neighbours of

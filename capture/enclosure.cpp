@@ -29,9 +29,17 @@ void DrawMark(const GameState& s, Canvas& canvas, int c, int r, Color color) {
 class Search {
 public:
     Search(GameState& s, Canvas& canvas, int col, int row, int side, SearchMode mode, bool commit, int& taken)
-        : s_(s), canvas_(canvas), startCol_(col), startRow_(row), side_(side),
-          opponent_(side == 1 ? 2 : 1), mode_(mode), commit_(commit), taken_(taken),
-          lastCol_(LastCol(s)), lastRow_(LastRow(s)) {}
+        : s_(s),
+          canvas_(canvas),
+          startCol_(col),
+          startRow_(row),
+          side_(side),
+          opponent_(side == 1 ? 2 : 1),
+          mode_(mode),
+          commit_(commit),
+          taken_(taken),
+          lastCol_(LastCol(s)),
+          lastRow_(LastRow(s)) {}
 
     bool Run() {
         taken_ = 0;
@@ -42,8 +50,7 @@ public:
         if (s_.Board[startCol_][startRow_] == side_) return false;
 
         for (int c = 0; c <= lastCol_; ++c)
-            for (int r = 0; r <= lastRow_; ++r)
-                s_.SearchMark[c][r] = s_.Board[c][r] == side_ ? 1 : 0;
+            for (int r = 0; r <= lastRow_; ++r) s_.SearchMark[c][r] = s_.Board[c][r] == side_ ? 1 : 0;
         canvas_.SetBrushStyle(BrushStyle::Solid);
 
         std::uint8_t& start = s_.Board[startCol_][startRow_];
@@ -141,8 +148,8 @@ private:
 
 }  // namespace
 
-bool SearchEnclosure(GameState& s, Canvas& canvas, int col, int row, int side, SearchMode mode,
-                     int& taken, bool commit) {
+bool SearchEnclosure(GameState& s, Canvas& canvas, int col, int row, int side, SearchMode mode, int& taken,
+                     bool commit) {
     Search search(s, canvas, col, row, side, mode, commit, taken);
     return search.Run();
 }

@@ -17,12 +17,18 @@ inline constexpr std::uint8_t WallCode[3] = {0, CellRedWall, CellGreenWall};
 // get here.
 constexpr std::uint8_t CapturedCode(std::uint8_t code) {
     switch (code) {
-        case CellRedCaptured: return CellRed;
-        case CellGreenCaptured: return CellGreen;
-        case CellRed: return CellRedCaptured;
-        case CellGreen: return CellGreenCaptured;
-        case CellEmpty: return CellEnclosed;
-        default: return code;
+        case CellRedCaptured:
+            return CellRed;
+        case CellGreenCaptured:
+            return CellGreen;
+        case CellRed:
+            return CellRedCaptured;
+        case CellGreen:
+            return CellGreenCaptured;
+        case CellEmpty:
+            return CellEnclosed;
+        default:
+            return code;
     }
 }
 
@@ -30,7 +36,7 @@ constexpr std::uint8_t CapturedCode(std::uint8_t code) {
 // free dots; true when the region stays inside the Area (enclosed). Capture
 // mode applies the capture (and draws marks when commit); Outside mode,
 // started at (0, 0) with a wall code as side, marks the outline crossings.
-bool SearchEnclosure(GameState& s, Canvas& canvas, int col, int row, int side, SearchMode mode,
-                     int& taken, bool commit);
+bool SearchEnclosure(GameState& s, Canvas& canvas, int col, int row, int side, SearchMode mode, int& taken,
+                     bool commit);
 
 }  // namespace kn

@@ -141,7 +141,8 @@ int Play(int argc, char** argv) {
                 return Fail("--size needs a number from 10 to 63");
         } else if (a == "--level") {
             const char* v = value();
-            if (!v || !ParseNumber(v, level) || FindLevel(level) == nullptr) return Fail("--level needs " + LevelNumbers());
+            if (!v || !ParseNumber(v, level) || FindLevel(level) == nullptr)
+                return Fail("--level needs " + LevelNumbers());
         } else if (a == "--fast") {
             fast = true;
         } else if (a == "--human") {

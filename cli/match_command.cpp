@@ -65,8 +65,8 @@ private:
         std::string bar(static_cast<std::size_t>(filled), '#');
         bar.append(static_cast<std::size_t>(kCells - filled), '.');
         char line[160];
-        const int n = std::snprintf(line, sizeof line, "[%s] %d/%d games, %ld dots", bar.c_str(), finished_, games_,
-                                    dots_);
+        const int n =
+            std::snprintf(line, sizeof line, "[%s] %d/%d games, %ld dots", bar.c_str(), finished_, games_, dots_);
         width_ = n > width_ ? n : width_;
         std::fprintf(stderr, "\r%s", line);
         std::fflush(stderr);
@@ -166,10 +166,10 @@ int RunMatchCommand(int argc, char** argv) {
     const std::vector<match::GameResult> results = match::RunMatch(m, observer);
     bar.Done();
 
-    const std::string limit = m.moves > 0 ? "scored after " + std::to_string(m.moves) + " dots per side"
-                                          : "played to the full board";
-    std::printf("%d games on %d x %d, %s; A %d ms, B %d ms per move; %d opening dot(s) per side, seed %llu\n",
-                m.games, m.size, m.size, limit.c_str(), m.timeMs[0], m.timeMs[1], m.openingDots,
+    const std::string limit =
+        m.moves > 0 ? "scored after " + std::to_string(m.moves) + " dots per side" : "played to the full board";
+    std::printf("%d games on %d x %d, %s; A %d ms, B %d ms per move; %d opening dot(s) per side, seed %llu\n", m.games,
+                m.size, m.size, limit.c_str(), m.timeMs[0], m.timeMs[1], m.openingDots,
                 static_cast<unsigned long long>(m.seed));
     std::fputs(match::SummaryTable(match::Summarize(results), m.engines[0].text, m.engines[1].text).c_str(), stdout);
     if (!m.saveDir.empty() && !saveFailed) std::printf("games saved in %s\n", m.saveDir.c_str());

@@ -48,9 +48,7 @@ protected:
     }
 
 private:
-    std::pair<int, int> Crossing(int x, int y) const {
-        return {(x - 3) / state_.CellStep, (y - 3) / state_.CellStep};
-    }
+    std::pair<int, int> Crossing(int x, int y) const { return {(x - 3) / state_.CellStep, (y - 3) / state_.CellStep}; }
 
     const GameState& state_;
     bool inWide_ = false;

@@ -12,8 +12,7 @@ namespace kn {
 
 namespace {
 
-constexpr MenuItem kTopMenus[] = {MenuItem::Failes, MenuItem::Servis, MenuItem::Hody, MenuItem::Pole,
-                                  MenuItem::Vopros};
+constexpr MenuItem kTopMenus[] = {MenuItem::Failes, MenuItem::Servis, MenuItem::Hody, MenuItem::Pole, MenuItem::Vopros};
 
 void EnableTopMenus(Host& host, bool on) {
     for (const MenuItem item : kTopMenus) host.SetEnabled(item, on);

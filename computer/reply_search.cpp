@@ -11,7 +11,6 @@
 
 namespace kn {
 
-
 int ProgressPosition(int done, int total) {
     if (total <= 0) return 100;  // never the case while the look-ahead runs
     const int whole = 100 * done / total;
@@ -106,9 +105,11 @@ void CountInLine(ReplyState& rs, int i, int side, int by) {
     const auto step = static_cast<std::uint8_t>(by);  // wraps for -1
     if (c >= 2 && c + 2 < kTableSize && r >= 2 && r + 2 < kTableSize) {
         for (int dc = -2; dc <= 2; ++dc)
-            for (int n = i + dc * kTableSize - 2; n <= i + dc * kTableSize + 2; ++n) block[n] = static_cast<std::uint8_t>(block[n] + step);
+            for (int n = i + dc * kTableSize - 2; n <= i + dc * kTableSize + 2; ++n)
+                block[n] = static_cast<std::uint8_t>(block[n] + step);
         for (int dc = -1; dc <= 1; ++dc)
-            for (int n = i + dc * kTableSize - 1; n <= i + dc * kTableSize + 1; ++n) ring[n] = static_cast<std::uint8_t>(ring[n] + step);
+            for (int n = i + dc * kTableSize - 1; n <= i + dc * kTableSize + 1; ++n)
+                ring[n] = static_cast<std::uint8_t>(ring[n] + step);
         return;
     }
     for (int dc = -2; dc <= 2; ++dc) {
@@ -370,8 +371,7 @@ int KeptCapture(const ReplyState& rs, const LookAheadScratch::LastPlyCell& cell,
     const std::uint16_t* cells = rs.ahead.keptRegions + cell.regionsAt;
     const int other = side == 1 ? 2 : 1;
     int taken = 0;
-    for (int k = 0; k < cell.regionCount; ++k)
-        taken += rs.pos.Board(cells[k] & ~SearchPosition::kRegionStart) == other;
+    for (int k = 0; k < cell.regionCount; ++k) taken += rs.pos.Board(cells[k] & ~SearchPosition::kRegionStart) == other;
     return taken;
 }
 
@@ -563,7 +563,8 @@ int SearchPly(GameState& s, ReplyState& rs, int level, int side, int alpha, int 
             }
         }
         const int mark = p.Mark();
-        const int own = aboveLast ? PlaceAboveLastPly(rs, line, i, look, knownOwn) : PlaceInLine(rs, i, side, human || level > 1);
+        const int own =
+            aboveLast ? PlaceAboveLastPly(rs, line, i, look, knownOwn) : PlaceInLine(rs, i, side, human || level > 1);
         LetEventsRun(s, rs);
         if (firstPly && human) rs.HumanChain = rs.ThreatTable[c][r][s.CurrentPlayer];
         if (firstPly && !human) rs.ComputerChain = rs.ThreatTable[c][r][rs.Opponent];

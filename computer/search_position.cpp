@@ -114,10 +114,18 @@ void SearchPosition::Rollback(int mark) {
     while (logSize_ > mark) {
         const Entry& e = log_[--logSize_];
         switch (e.kind) {
-            case kBoard: board_[e.index] = static_cast<std::uint8_t>(e.old); break;
-            case kCand: cand_[e.index] = static_cast<std::uint8_t>(e.old); break;
-            case kParent: parent_[e.side][e.index] = e.old; break;
-            case kRank: rank_[e.side][e.index] = static_cast<std::uint8_t>(e.old); break;
+            case kBoard:
+                board_[e.index] = static_cast<std::uint8_t>(e.old);
+                break;
+            case kCand:
+                cand_[e.index] = static_cast<std::uint8_t>(e.old);
+                break;
+            case kParent:
+                parent_[e.side][e.index] = e.old;
+                break;
+            case kRank:
+                rank_[e.side][e.index] = static_cast<std::uint8_t>(e.old);
+                break;
         }
     }
 }

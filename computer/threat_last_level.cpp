@@ -21,7 +21,8 @@ void RecordLeaf(ReplyState& rs, int c, int r, int side, int total) {
         rec.full = true;
         return;
     }
-    rec.leaf[rec.leafCount++] = {static_cast<std::uint16_t>(SearchPosition::At(c, r)), static_cast<std::int16_t>(total)};
+    rec.leaf[rec.leafCount++] = {static_cast<std::uint16_t>(SearchPosition::At(c, r)),
+                                 static_cast<std::int16_t>(total)};
 }
 
 }  // namespace
@@ -270,7 +271,8 @@ int LastLevel(GameState& s, ReplyState& rs, int side) {
         std::memset(rs.threat.nearListed, 0, sizeof rs.threat.nearListed);
         rs.threat.nearKnownStamp = 1;
     }
-    EachOnce(rs, [&](auto&& offer) { CellsAfterDot(rs, offer); }, tryDot);
+    EachOnce(
+        rs, [&](auto&& offer) { CellsAfterDot(rs, offer); }, tryDot);
     return best;
 }
 
@@ -333,59 +335,61 @@ void SurveyLastLevel(GameState& s, ReplyState& rs, int side) {
         std::memset(rs.survey.baseIndexed, 0, sizeof rs.survey.baseIndexed);
         rs.threat.surveyStamp = 1;
     }
-    EachOnce(rs, [&](auto&& offer) { MayCloseCells(rs, offer); }, [&](int i, int, int) {
-        ++rs.TrialDots;
-        int touched[8];
-        int count = 0;
-        const bool fromBase = BaseHolds(rs, i);
-        bool closes;
-        if (fromBase) {
-            closes = rs.survey.baseCloses[i];
-            count = rs.survey.baseRingCount[i];
-            for (int k = 0; k < count; ++k) touched[k] = rs.survey.baseRingRoots[i][k];
-        } else {
-            closes = p.ClosesTouching(i, side, touched, count);
-        }
-        if (!closes) {
-            if (count >= 2) AddJunction(rs, i, touched, count);
-            return;
-        }
-        KeepRingRoots(rs, i, touched, count);
-        rs.threat.closedList[rs.threat.closedCount++] = static_cast<std::uint16_t>(i);
-        int taken;
-        int looked;  // how many crossings its searches looked at, listed, or -1
-        const int room =
-            static_cast<int>(std::min<std::uint32_t>(ThreatScratch::kLookPerDot, kLookPool - rs.threat.lookUsed));
-        const bool asBase = fromBase && FirstAvoids(rs, rs.survey.baseLooked[i]);
-        if (asBase) {
-            // Its crossings are filed in the first position's index.
-            taken = rs.survey.baseTaken[i];
-            rs.threat.lookedBefore[i] = rs.survey.baseLooked[i];
-            looked = rs.survey.baseLookCount[i];
-        } else {
-            p.StartTracking(i);
-            p.ListTracked(i, rs.threat.lookPool + rs.threat.lookUsed, room);
-            taken = p.CaptureIfPlaced(i, side);
-            looked = p.TrackedCount();
-            rs.threat.lookedBefore[i] = p.StopTracking();
-            LetEventsRun(s, rs);
-        }
-        rs.threat.takenBefore[i] = static_cast<std::int16_t>(taken);
-        rs.threat.surveyed[i] = rs.threat.surveyStamp;
-        rs.threat.lookKind[i] = LookKind::NotFiled;
-        if (taken > 0) {
-            rs.threat.capturing[rs.threat.capturingCount++] = static_cast<std::uint16_t>(i);
-        } else if (looked < 0) {
-            rs.threat.unlisted[rs.threat.unlistedCount++] = static_cast<std::uint16_t>(i);
-        } else if (asBase) {
-            rs.survey.baseIndexed[i] = rs.threat.surveyStamp;
-            rs.threat.lookKind[i] = LookKind::InBaseLook;
-        } else {
-            rs.threat.lookKind[i] = LookKind::InLook;
-            rs.threat.look.File(i, rs.threat.lookPool + rs.threat.lookUsed, looked, rs.threat.surveyStamp);
-            rs.threat.lookUsed += static_cast<std::uint32_t>(looked);
-        }
-    });
+    EachOnce(
+        rs, [&](auto&& offer) { MayCloseCells(rs, offer); },
+        [&](int i, int, int) {
+            ++rs.TrialDots;
+            int touched[8];
+            int count = 0;
+            const bool fromBase = BaseHolds(rs, i);
+            bool closes;
+            if (fromBase) {
+                closes = rs.survey.baseCloses[i];
+                count = rs.survey.baseRingCount[i];
+                for (int k = 0; k < count; ++k) touched[k] = rs.survey.baseRingRoots[i][k];
+            } else {
+                closes = p.ClosesTouching(i, side, touched, count);
+            }
+            if (!closes) {
+                if (count >= 2) AddJunction(rs, i, touched, count);
+                return;
+            }
+            KeepRingRoots(rs, i, touched, count);
+            rs.threat.closedList[rs.threat.closedCount++] = static_cast<std::uint16_t>(i);
+            int taken;
+            int looked;  // how many crossings its searches looked at, listed, or -1
+            const int room =
+                static_cast<int>(std::min<std::uint32_t>(ThreatScratch::kLookPerDot, kLookPool - rs.threat.lookUsed));
+            const bool asBase = fromBase && FirstAvoids(rs, rs.survey.baseLooked[i]);
+            if (asBase) {
+                // Its crossings are filed in the first position's index.
+                taken = rs.survey.baseTaken[i];
+                rs.threat.lookedBefore[i] = rs.survey.baseLooked[i];
+                looked = rs.survey.baseLookCount[i];
+            } else {
+                p.StartTracking(i);
+                p.ListTracked(i, rs.threat.lookPool + rs.threat.lookUsed, room);
+                taken = p.CaptureIfPlaced(i, side);
+                looked = p.TrackedCount();
+                rs.threat.lookedBefore[i] = p.StopTracking();
+                LetEventsRun(s, rs);
+            }
+            rs.threat.takenBefore[i] = static_cast<std::int16_t>(taken);
+            rs.threat.surveyed[i] = rs.threat.surveyStamp;
+            rs.threat.lookKind[i] = LookKind::NotFiled;
+            if (taken > 0) {
+                rs.threat.capturing[rs.threat.capturingCount++] = static_cast<std::uint16_t>(i);
+            } else if (looked < 0) {
+                rs.threat.unlisted[rs.threat.unlistedCount++] = static_cast<std::uint16_t>(i);
+            } else if (asBase) {
+                rs.survey.baseIndexed[i] = rs.threat.surveyStamp;
+                rs.threat.lookKind[i] = LookKind::InBaseLook;
+            } else {
+                rs.threat.lookKind[i] = LookKind::InLook;
+                rs.threat.look.File(i, rs.threat.lookPool + rs.threat.lookUsed, looked, rs.threat.surveyStamp);
+                rs.threat.lookUsed += static_cast<std::uint32_t>(looked);
+            }
+        });
 }
 
 }  // namespace kn::threatsearch

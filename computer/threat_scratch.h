@@ -33,7 +33,7 @@ constexpr bool MayChangeRegions(LeafMode m) {
 }
 // The leaf mode a dot of the given quietness starts with.
 constexpr LeafMode LeafModeOf(Quietness q) {
-    return q == Quietness::NotQuiet ? LeafMode::NotQuietMerging
+    return q == Quietness::NotQuiet     ? LeafMode::NotQuietMerging
            : q == Quietness::QuietAlone ? LeafMode::QuietMergingNone
                                         : LeafMode::QuietMerging;
 }

@@ -23,8 +23,8 @@ int CandidatesInOrder(const ReplyState& rs, int level, std::uint16_t* order) {
     int count = 0;
     if (level == 2 && rs.threat.lineDepth > 0) {
         // Scan order is index order; the ring's steps, sorted.
-        constexpr int kSortedRing[8] = {-kTableSize - 1, -kTableSize, -kTableSize + 1, -1,
-                                        1,               kTableSize - 1, kTableSize, kTableSize + 1};
+        constexpr int kSortedRing[8] = {-kTableSize - 1, -kTableSize, -kTableSize + 1, -1, 1,
+                                        kTableSize - 1,  kTableSize,  kTableSize + 1};
         const int q = rs.threat.line[rs.threat.lineDepth - 1];
         int ring[8];
         int ringCount = 0;
@@ -45,7 +45,8 @@ int CandidatesInOrder(const ReplyState& rs, int level, std::uint16_t* order) {
     }
     for (int c = p.Left(); c <= p.Right(); ++c)
         for (int r = p.Top(); r <= p.Bottom(); ++r)
-            if (p.Candidate(SearchPosition::At(c, r)) == 1) order[count++] = static_cast<std::uint16_t>(SearchPosition::At(c, r));
+            if (p.Candidate(SearchPosition::At(c, r)) == 1)
+                order[count++] = static_cast<std::uint16_t>(SearchPosition::At(c, r));
     return count;
 }
 
@@ -60,10 +61,9 @@ bool TryUpperDot(GameState& s, ReplyState& rs, int level, int top, int side, int
     const Quietness quiet = level != 2            ? Quietness::NotQuiet
                             : QuietAsFirst(rs, i) ? rs.survey.quietFirst[i]
                                                   : p.RegionQuiet(i, side);
-    const bool nothingBelow =
-        quiet == Quietness::QuietAlone && !CapturingLeft(rs) &&
-        ((level != top && ((FarAndQuiet(rs, i) && !PairLeft(rs, i)) || NearSettled(rs, i))) ||
-         !MayCaptureNear(s, rs, i, side));
+    const bool nothingBelow = quiet == Quietness::QuietAlone && !CapturingLeft(rs) &&
+                              ((level != top && ((FarAndQuiet(rs, i) && !PairLeft(rs, i)) || NearSettled(rs, i))) ||
+                               !MayCaptureNear(s, rs, i, side));
     if (nothingBelow) {
         LetEventsRun(s, rs);  // the window stays responsive through long runs of these
         return false;
@@ -280,11 +280,14 @@ void Replay(ReplyState& rs, int side, const ThreatRecording& rec, int& best) {
             for (std::uint32_t l = second.leafBegin; l < second.leafEnd; ++l) {
                 const ThreatRecording::Leaf& leaf = rec.leaf[l];
                 if (!unmarked(leaf.cell)) continue;
-                Count(rs, 1, 3, side, SearchPosition::Col(leaf.cell), SearchPosition::Row(leaf.cell), leaf.taken, bestLeaf);
+                Count(rs, 1, 3, side, SearchPosition::Col(leaf.cell), SearchPosition::Row(leaf.cell), leaf.taken,
+                      bestLeaf);
             }
-            Count(rs, 2, 3, side, SearchPosition::Col(second.cell), SearchPosition::Row(second.cell), second.own + bestLeaf, bestSecond);
+            Count(rs, 2, 3, side, SearchPosition::Col(second.cell), SearchPosition::Row(second.cell),
+                  second.own + bestLeaf, bestSecond);
         }
-        Count(rs, 3, 3, side, SearchPosition::Col(first.cell), SearchPosition::Row(first.cell), first.own + bestSecond, best);
+        Count(rs, 3, 3, side, SearchPosition::Col(first.cell), SearchPosition::Row(first.cell), first.own + bestSecond,
+              best);
     }
 }
 
@@ -300,8 +303,8 @@ bool FirstLevelWithHelper(GameState& s, ReplyState& rs, int side, const std::uin
     SearchHelper* helpers[ReplyState::kMaxHelpers];
     int started = 0;
     while (started < planned) {
-        SearchHelper* h = StartHelper(s, rs, started, order, shareStart(started + 1), shareStart(started + 2), side, 3,
-                                      RunHelper);
+        SearchHelper* h =
+            StartHelper(s, rs, started, order, shareStart(started + 1), shareStart(started + 2), side, 3, RunHelper);
         if (h == nullptr) break;
         helpers[started++] = h;
     }

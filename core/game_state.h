@@ -15,7 +15,7 @@
 
 namespace kn {
 
-inline constexpr int kTableSize = 65;           // crossings 0..64 per axis
+inline constexpr int kTableSize = 65;  // crossings 0..64 per axis
 inline constexpr int kMinField = 10;
 inline constexpr int kMaxField = 63;
 inline constexpr int kMaxTurns = 3969;          // 63 x 63: one free crossing per turn at least
@@ -53,8 +53,8 @@ struct GameState {
     std::uint16_t DotsMinCol = 16, DotsMinRow = 16, DotsMaxCol = 0, DotsMaxRow = 0;
     std::uint16_t AreaLeft = 1, AreaTop = 1, AreaRight = 15, AreaBottom = 15;
 
-    CellTable Candidates{};      // 1: free crossing next to a non-empty one
-    ChainTable Chains{};         // [c][r][side]: chain number of side's dot, 0 = none
+    CellTable Candidates{};  // 1: free crossing next to a non-empty one
+    ChainTable Chains{};     // [c][r][side]: chain number of side's dot, 0 = none
     std::uint16_t NextChain = 1;
 
     // Move log: [turn][side] holds the crossing of side's dot in that turn,

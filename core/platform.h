@@ -50,7 +50,10 @@ public:
         PenWidthChanged(w);
     }
     // Setting a colour on a clear brush makes it solid again.
-    void SetBrushColor(Color c) { brushColor_ = c; brushStyle_ = BrushStyle::Solid; }
+    void SetBrushColor(Color c) {
+        brushColor_ = c;
+        brushStyle_ = BrushStyle::Solid;
+    }
     void SetBrushStyle(BrushStyle s) { brushStyle_ = s; }
     Color PenColor() const { return penColor_; }
     int PenWidth() const { return penWidth_; }
@@ -61,7 +64,10 @@ public:
 
     virtual void Rectangle(int x1, int y1, int x2, int y2) = 0;
     virtual void Ellipse(int x1, int y1, int x2, int y2) = 0;
-    void MoveTo(int x, int y) { penX_ = x; penY_ = y; }
+    void MoveTo(int x, int y) {
+        penX_ = x;
+        penY_ = y;
+    }
     void LineTo(int x, int y) {
         DrawLine(penX_, penY_, x, y);
         penX_ = x;
@@ -94,14 +100,31 @@ protected:
 
 // The main window's menu items, by their form names.
 enum class MenuItem {
-    Failes, SaveG, LoadG,
-    Servis, NewG, ProtKomp, Redaktor, Bistr, Level, Na2, Na3,
+    Failes,
+    SaveG,
+    LoadG,
+    Servis,
+    NewG,
+    ProtKomp,
+    Redaktor,
+    Bistr,
+    Level,
+    Na2,
+    Na3,
     Na4,  // «Сильный», below Na3
-    Hody, Undo, Redo, LastDot,
+    Hody,
+    Undo,
+    Redo,
+    LastDot,
     Podskaz,  // «Подсказка», below LastDot
-    Pole, ShagVv, ShagVn,
-    Vopros, Help, N1,
-    ExportSgf, ImportSgf,  // in the file menu, below LoadG
+    Pole,
+    ShagVv,
+    ShagVn,
+    Vopros,
+    Help,
+    N1,
+    ExportSgf,
+    ImportSgf,  // in the file menu, below LoadG
     Count
 };
 inline constexpr int kMenuItemCount = static_cast<int>(MenuItem::Count);
@@ -216,7 +239,10 @@ public:
 
     void SetProgress(int position) override { progress_ = position; }
     int Progress() const override { return progress_; }
-    void SetFieldSize(int widthPx, int heightPx) override { fieldWidth_ = widthPx; fieldHeight_ = heightPx; }
+    void SetFieldSize(int widthPx, int heightPx) override {
+        fieldWidth_ = widthPx;
+        fieldHeight_ = heightPx;
+    }
     int FieldWidth() const { return fieldWidth_; }
     int FieldHeight() const { return fieldHeight_; }
 

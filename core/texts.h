@@ -79,7 +79,8 @@ inline constexpr const char* kMailNotOpened = "Не удалось открыт�
 inline constexpr const char* kNoticeDisclaimer =
     "Программа распространяется свободно и бесплатно и предоставляется «как есть», без каких-либо "
     "гарантий, явных или подразумеваемых.";
-inline constexpr const char* kNoticeRights = "Все права на программу Krannovelt принадлежат её автору, Ombrelunaquestrix.";
+inline constexpr const char* kNoticeRights =
+    "Все права на программу Krannovelt принадлежат её автору, Ombrelunaquestrix.";
 inline constexpr const char* kNoticeLaw =
     "Программа охраняется законом об авторском праве; её изменение, продажа или выдача за свою без "
     "согласия автора преследуются по закону.";

@@ -100,13 +100,13 @@ bool WriteSvg(const std::vector<Shape>& drawing, const QString& path) {
                     << "\" stroke-width=\"" << sh.width << "\" stroke-linejoin=\"round\"/>\n";
                 break;
             case Shape::Dot:
-                out << "  <circle cx=\"" << sh.points[0].x() << "\" cy=\"" << sh.points[0].y() << "\" r=\""
-                    << sh.width << "\" fill=\"" << Hex(sh.fill) << "\"/>\n";
+                out << "  <circle cx=\"" << sh.points[0].x() << "\" cy=\"" << sh.points[0].y() << "\" r=\"" << sh.width
+                    << "\" fill=\"" << Hex(sh.fill) << "\"/>\n";
                 break;
             case Shape::Square:
-                out << "  <rect x=\"" << sh.points[0].x() - sh.width / 2 << "\" y=\""
-                    << sh.points[0].y() - sh.width / 2 << "\" width=\"" << sh.width << "\" height=\"" << sh.width
-                    << "\" fill=\"" << Hex(sh.fill) << "\"/>\n";
+                out << "  <rect x=\"" << sh.points[0].x() - sh.width / 2 << "\" y=\"" << sh.points[0].y() - sh.width / 2
+                    << "\" width=\"" << sh.width << "\" height=\"" << sh.width << "\" fill=\"" << Hex(sh.fill)
+                    << "\"/>\n";
                 break;
         }
     }
@@ -129,12 +129,18 @@ bool WritePng(const std::vector<Shape>& drawing, int size, const QString& path) 
                 p.setPen(Qt::NoPen);
             const QPolygonF poly(QList<QPointF>(sh.points.begin(), sh.points.end()));
             switch (sh.kind) {
-                case Shape::Polygon: p.drawPolygon(poly); break;
-                case Shape::Polyline: p.drawPolyline(poly); break;
-                case Shape::Dot: p.drawEllipse(sh.points[0], sh.width, sh.width); break;
+                case Shape::Polygon:
+                    p.drawPolygon(poly);
+                    break;
+                case Shape::Polyline:
+                    p.drawPolyline(poly);
+                    break;
+                case Shape::Dot:
+                    p.drawEllipse(sh.points[0], sh.width, sh.width);
+                    break;
                 case Shape::Square:
-                    p.drawRect(QRectF(sh.points[0].x() - sh.width / 2, sh.points[0].y() - sh.width / 2, sh.width,
-                                      sh.width));
+                    p.drawRect(
+                        QRectF(sh.points[0].x() - sh.width / 2, sh.points[0].y() - sh.width / 2, sh.width, sh.width));
                     break;
             }
         }
@@ -143,9 +149,10 @@ bool WritePng(const std::vector<Shape>& drawing, int size, const QString& path) 
 }
 
 int Usage() {
-    std::fputs("usage: krannovelt_icon app|document svg FILE\n"
-               "       krannovelt_icon app|document png SIZE FILE\n",
-               stderr);
+    std::fputs(
+        "usage: krannovelt_icon app|document svg FILE\n"
+        "       krannovelt_icon app|document png SIZE FILE\n",
+        stderr);
     return 2;
 }
 

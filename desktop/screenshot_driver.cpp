@@ -28,9 +28,9 @@ struct Press {
 // Red and Green in turn. Green's ring at the 9th pair takes two Red dots;
 // Red's rings at the 11th and 12th take one Green dot and then two.
 constexpr Press kGame[] = {
-    {5, 4},  {5, 5},  {6, 5},  {10, 7}, {10, 8}, {11, 7}, {11, 8}, {12, 8}, {5, 6},  {11, 9},
-    {8, 10}, {8, 11}, {9, 11}, {8, 12}, {9, 12}, {10, 9}, {8, 13}, {9, 8},  {7, 12}, {12, 11},
-    {4, 5},  {13, 10}, {7, 11}, {3, 8}, {12, 4}, {6, 8},  {3, 11},
+    {5, 4},  {5, 5},   {6, 5},  {10, 7},  {10, 8}, {11, 7}, {11, 8}, {12, 8}, {5, 6},
+    {11, 9}, {8, 10},  {8, 11}, {9, 11},  {8, 12}, {9, 12}, {10, 9}, {8, 13}, {9, 8},
+    {7, 12}, {12, 11}, {4, 5},  {13, 10}, {7, 11}, {3, 8},  {12, 4}, {6, 8},  {3, 11},
 };
 constexpr int kStep = 26;
 constexpr const char* kScore = "2:3";
@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
 
     for (const Press& p : kGame) {
         const kn::GameState& s = form.State();
-        QTest::mouseClick(form.Field(), Qt::LeftButton, {}, QPoint(kn::CrossingPixel(s, p.c), kn::CrossingPixel(s, p.r)));
+        QTest::mouseClick(form.Field(), Qt::LeftButton, {},
+                          QPoint(kn::CrossingPixel(s, p.c), kn::CrossingPixel(s, p.r)));
         QTest::qWait(40);
     }
     const QString score = form.StatusBar1()->Panel(1)->text();

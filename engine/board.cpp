@@ -65,7 +65,9 @@ void Board::Load(const GameState& s) {
             const std::uint8_t code = s.Board[c][r];
             // Wall codes never stay on a board between dots; read them as
             // the dots they stand for.
-            cell_[i] = code == CellRedWall ? std::uint8_t{CellRed} : code == CellGreenWall ? std::uint8_t{CellGreen} : code;
+            cell_[i] = code == CellRedWall     ? std::uint8_t{CellRed}
+                       : code == CellGreenWall ? std::uint8_t{CellGreen}
+                                               : code;
             if (cell_[i] == CellRedCaptured) ++captured_[1];
             if (cell_[i] == CellGreenCaptured) ++captured_[2];
             if (cell_[i] != CellEmpty && cell_[i] != CellEnclosed) ++placed_;
@@ -135,17 +137,23 @@ bool Board::Closes(int d, int side) {
                 closes = true;  // the midpoint is D, which has no chain yet
             } else if (dc == 2 && dr == 0) {
                 const int y = xr, m = (xc + nc) / 2;
-                if (!holds(m, y - 1, g) && !holds(m, y, g) && !holds(m, y + 1, g)) closes = true;
-                else if (std::abs(dr0 - (y + 1)) == 2 && holds(m, y + 1, g)) closes = true;
-                else closes = std::abs(dr0 - (y - 1)) == 2 && holds(m, y - 1, g);
+                if (!holds(m, y - 1, g) && !holds(m, y, g) && !holds(m, y + 1, g))
+                    closes = true;
+                else if (std::abs(dr0 - (y + 1)) == 2 && holds(m, y + 1, g))
+                    closes = true;
+                else
+                    closes = std::abs(dr0 - (y - 1)) == 2 && holds(m, y - 1, g);
             } else if (dc == 2) {
                 const int m = (xc + nc) / 2;
                 closes = !holds(m, xr, g) && !holds(m, nr, g);
             } else if (dc == 0) {
                 const int x = xc, m = (xr + nr) / 2;
-                if (!holds(x - 1, m, g) && !holds(x, m, g) && !holds(x + 1, m, g)) closes = true;
-                else if (std::abs(dc0 - (x + 1)) == 2 && holds(x + 1, m, g)) closes = true;
-                else closes = std::abs(dc0 - (x - 1)) == 2 && holds(x - 1, m, g);
+                if (!holds(x - 1, m, g) && !holds(x, m, g) && !holds(x + 1, m, g))
+                    closes = true;
+                else if (std::abs(dc0 - (x + 1)) == 2 && holds(x + 1, m, g))
+                    closes = true;
+                else
+                    closes = std::abs(dc0 - (x - 1)) == 2 && holds(x - 1, m, g);
             } else {
                 const int m = (xr + nr) / 2;
                 closes = !holds(xc, m, g) && !holds(nc, m, g);

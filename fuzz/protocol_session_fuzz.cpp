@@ -30,8 +30,7 @@ using namespace kn::match;
 }
 
 bool SameBoard(const GameRecord& a, const GameRecord& b) {
-    return a.DotCount() == b.DotCount() &&
-           std::memcmp(a.State().Board, b.State().Board, sizeof a.State().Board) == 0 &&
+    return a.DotCount() == b.DotCount() && std::memcmp(a.State().Board, b.State().Board, sizeof a.State().Board) == 0 &&
            a.State().HistoryCount == b.State().HistoryCount && a.State().FieldCols == b.State().FieldCols;
 }
 
@@ -69,7 +68,8 @@ void Check(ProtocolSession& session, const std::string& line, bool tooLong, Game
         const int x = std::atoi(reply.args[1].c_str()), y = std::atoi(reply.args[2].c_str());
         if (!session.Game().Free(x + 1, y + 1)) Broken("a suggestion on a crossing that is not free", line, answer);
         // The colour as a number: leading zeros are allowed in the line.
-        if (std::atoi(reply.args[3].c_str()) != std::atoi(cmd.args[0].c_str())) Broken("a suggestion for the other colour", line, answer);
+        if (std::atoi(reply.args[3].c_str()) != std::atoi(cmd.args[0].c_str()))
+            Broken("a suggestion for the other colour", line, answer);
     }
 }
 

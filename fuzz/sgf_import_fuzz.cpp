@@ -15,9 +15,9 @@
 #include <string_view>
 
 #include "core/game_state.h"
+#include "core/texts.h"
 #include "game/menu_commands.h"
 #include "game/sgf_commands.h"
-#include "core/texts.h"
 #include "history/saved_game.h"
 #include "history/sgf.h"
 #include "support/checked_play.h"
@@ -52,8 +52,7 @@ bool SameLog(const GameState& a, const GameState& b) {
     if (a.FieldCols != b.FieldCols || a.HistoryCount != b.HistoryCount || a.HistoryPos != b.HistoryPos) return false;
     for (int t = 1; t <= a.HistoryCount; ++t)
         for (int side = 1; side <= 2; ++side)
-            if (a.MoveLogX[t][side] != b.MoveLogX[t][side] || a.MoveLogY[t][side] != b.MoveLogY[t][side])
-                return false;
+            if (a.MoveLogX[t][side] != b.MoveLogX[t][side] || a.MoveLogY[t][side] != b.MoveLogY[t][side]) return false;
     return a.CapturedRed == b.CapturedRed && a.CapturedGreen == b.CapturedGreen;
 }
 

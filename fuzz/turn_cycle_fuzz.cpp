@@ -97,8 +97,8 @@ std::string FileText(const std::string& path) {
 }
 
 std::string FailedSave(GameState& s, checks::CheckingHost& host, GameState& before, int how, int when) {
-    static const int kErrors[] = {ENOSPC, EDQUOT, EIO, EACCES, EPERM, EROFS, EEXIST, EFBIG,
-                                  ENAMETOOLONG, ELOOP, EBUSY, EINTR, ENOENT, EMFILE, ENOMEM, ETIMEDOUT};
+    static const int kErrors[] = {ENOSPC,       EDQUOT, EIO,   EACCES, EPERM,  EROFS,  EEXIST, EFBIG,
+                                  ENAMETOOLONG, ELOOP,  EBUSY, EINTR,  ENOENT, EMFILE, ENOMEM, ETIMEDOUT};
     const auto step = static_cast<SaveStep>(how % 7);
     SaveFault fault{step, kErrors[(how >> 3) % 16], when & 3, (when >> 2) == 63 ? -1 : 1 + (when >> 2)};
     const std::string path = SaveFolder() + "/game", target = path + ".knv";
@@ -119,7 +119,8 @@ std::string FailedSave(GameState& s, checks::CheckingHost& host, GameState& befo
                                  ? text::kReasonFolderTakesNoFiles
                                  : SaveFailureReason({fault.error, std::generic_category()});
         const std::string expected = std::string(text::kSaveFailed) + "«" + target + "»: " + reason + ".";
-        if (host.messages.size() != 1 || host.messages[0] != expected) return "a failed save showed " + host.messages[0];
+        if (host.messages.size() != 1 || host.messages[0] != expected)
+            return "a failed save showed " + host.messages[0];
         if (now != (step == SaveStep::SyncFolder ? SavedGameText(s) : earlier)) return "a failed save changed the file";
     }
     for (const auto& e : std::filesystem::directory_iterator(SaveFolder()))
@@ -208,7 +209,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 budget -= cost;
             }
-            const MouseButton button = op % 3 == 0 ? MouseButton::Left : op % 3 == 1 ? MouseButton::Right : MouseButton::Middle;
+            const MouseButton button = op % 3 == 0   ? MouseButton::Left
+                                       : op % 3 == 1 ? MouseButton::Right
+                                                     : MouseButton::Middle;
             const int a = in.Next(), b = in.Next();
             if (op < 128) {
                 // Near a crossing of the field or its border ring.

@@ -20,8 +20,8 @@ void FormCreate(GameState& s, Host& host) {
 }
 
 void FormPaint(GameState& s, Host& host) {
-    const bool sizeOk = s.FieldCols >= kMinField && s.FieldCols <= kMaxField && s.FieldRows >= kMinField &&
-                        s.FieldRows <= kMaxField;
+    const bool sizeOk =
+        s.FieldCols >= kMinField && s.FieldCols <= kMaxField && s.FieldRows >= kMinField && s.FieldRows <= kMaxField;
     if (!sizeOk) return;
     if (s.FieldShown == 0)
         DrawField(s, host, false);

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "game/main_window.h"
 #include "core/texts.h"
+#include "game/main_window.h"
 #include "history/saved_game.h"
 
 namespace kn {

@@ -20,18 +20,17 @@ bool StrongDot(const GameState& s, Host& host, int side, int& col, int& row) {
 
     const Level& level = StrongLevel();
     strong::Limits limits;
-    limits.timeMs = handle.timeMs > 0 ? handle.timeMs
-                                      : (host.Checked(MenuItem::Bistr) ? level.fastThinkMs : level.thinkMs);
+    limits.timeMs =
+        handle.timeMs > 0 ? handle.timeMs : (host.Checked(MenuItem::Bistr) ? level.fastThinkMs : level.thinkMs);
     limits.playouts = handle.playouts;
     limits.threads = handle.threads;
     // The engine reads the position before its threads start, but a repaint
     // meanwhile rebuilds the game's tables: it reads a copy.
     const auto position = std::make_unique<GameState>(s);
-    const strong::Suggestion dot =
-        handle.engine->Think(*position, side, limits, [&host](int percent) {
-            host.SetProgress(percent);
-            return host.ProcessMessages();
-        });
+    const strong::Suggestion dot = handle.engine->Think(*position, side, limits, [&host](int percent) {
+        host.SetProgress(percent);
+        return host.ProcessMessages();
+    });
     col = dot.col;
     row = dot.row;
     return dot.col != 0;

@@ -190,13 +190,16 @@ std::error_code WriteAndClose(int fd, const std::string& bytes) {
         }
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ec = n < 0 ? LastError() : Errno(EIO);
-        else done += static_cast<std::size_t>(n);
+        if (n <= 0)
+            ec = n < 0 ? LastError() : Errno(EIO);
+        else
+            done += static_cast<std::size_t>(n);
     }
     if (!ec) {
         if (const int e = Injected(SaveStep::SyncFile)) ec = Errno(e);
         // A file system that cannot sync (EINVAL) keeps the file as well as it can.
-        else if (::fsync(fd) != 0 && errno != EINVAL) ec = LastError();
+        else if (::fsync(fd) != 0 && errno != EINVAL)
+            ec = LastError();
     }
     const int injected = Injected(SaveStep::Close);
     if (::close(fd) != 0 && !ec && errno != EINTR) ec = LastError();
@@ -263,38 +266,57 @@ std::error_code ReplaceFileContents(const std::string& path, const std::string& 
 const char* SaveFailureReason(std::error_code ec) {
     if (ec.category() == SaveRefusalCategory()) {
         switch (static_cast<SaveRefusal>(ec.value())) {
-            case SaveRefusal::ReadOnlyFile: return text::kReasonWriteProtected;
-            case SaveRefusal::LinkToNoFolder: return text::kReasonLinkToNoFolder;
-            case SaveRefusal::FolderTakesNoFiles: return text::kReasonFolderTakesNoFiles;
-            case SaveRefusal::NotAFile: return text::kReasonNotAFile;
+            case SaveRefusal::ReadOnlyFile:
+                return text::kReasonWriteProtected;
+            case SaveRefusal::LinkToNoFolder:
+                return text::kReasonLinkToNoFolder;
+            case SaveRefusal::FolderTakesNoFiles:
+                return text::kReasonFolderTakesNoFiles;
+            case SaveRefusal::NotAFile:
+                return text::kReasonNotAFile;
         }
         return text::kReasonIo;
     }
     if (ec.category() != std::generic_category() && ec.category() != std::system_category()) return text::kReasonIo;
     switch (ec.value()) {
         case EACCES:
-        case EPERM: return text::kReasonNoAccess;
+        case EPERM:
+            return text::kReasonNoAccess;
         case ENOENT:
-        case ENOTDIR: return text::kReasonNoFolder;
+        case ENOTDIR:
+            return text::kReasonNoFolder;
         case EISDIR:
-        case ENOTEMPTY: return text::kReasonIsFolder;
-        case ENOSPC: return text::kReasonNoSpace;
-        case EDQUOT: return text::kReasonQuota;
-        case EFBIG: return text::kReasonTooLarge;
-        case EROFS: return text::kReasonReadOnly;
-        case ENAMETOOLONG: return text::kReasonNameTooLong;
-        case ELOOP: return text::kReasonLinkLoop;
+        case ENOTEMPTY:
+            return text::kReasonIsFolder;
+        case ENOSPC:
+            return text::kReasonNoSpace;
+        case EDQUOT:
+            return text::kReasonQuota;
+        case EFBIG:
+            return text::kReasonTooLarge;
+        case EROFS:
+            return text::kReasonReadOnly;
+        case ENAMETOOLONG:
+            return text::kReasonNameTooLong;
+        case ELOOP:
+            return text::kReasonLinkLoop;
         case EMFILE:
-        case ENFILE: return text::kReasonTooManyOpen;
+        case ENFILE:
+            return text::kReasonTooManyOpen;
         case ETXTBSY:
-        case EBUSY: return text::kReasonBusy;
-        case EINVAL: return text::kReasonBadName;
-        case ENOMEM: return text::kReasonNoMemory;
+        case EBUSY:
+            return text::kReasonBusy;
+        case EINVAL:
+            return text::kReasonBadName;
+        case ENOMEM:
+            return text::kReasonNoMemory;
         case ESTALE:
         case ETIMEDOUT:
         case ENOTCONN:
-        case EHOSTDOWN: return text::kReasonNetwork;
-        default: return text::kReasonIo;
+        case EHOSTDOWN:
+            return text::kReasonNetwork;
+        default:
+            return text::kReasonIo;
     }
 }
 

@@ -28,10 +28,10 @@ std::error_code ReplaceFileContents(const std::string& path, const std::string& 
 
 // The refusals that no errno value says.
 enum class SaveRefusal {
-    ReadOnlyFile = 1,     // the file exists and is protected against writing
-    LinkToNoFolder,       // a link names a file whose folder does not exist
-    FolderTakesNoFiles,   // the folder exists but no file can be made in it (/proc)
-    NotAFile,             // the name is a device, a pipe or a socket
+    ReadOnlyFile = 1,    // the file exists and is protected against writing
+    LinkToNoFolder,      // a link names a file whose folder does not exist
+    FolderTakesNoFiles,  // the folder exists but no file can be made in it (/proc)
+    NotAFile,            // the name is a device, a pipe or a socket
 };
 const std::error_category& SaveRefusalCategory();
 std::error_code make_error_code(SaveRefusal r);

@@ -41,8 +41,8 @@ void HodyClick(GameState& s, Host& host) {
     host.SetEnabled(MenuItem::Undo, s.HistoryPos != 0);
     host.SetEnabled(MenuItem::Redo, s.HistoryPos != s.HistoryCount);
     const int p = s.CurrentPlayer;
-    const bool dot = IsSide(p) && s.HistoryPos < kLogSize && s.MoveLogX[s.HistoryPos][p] != 0 &&
-                     s.MoveLogY[s.HistoryPos][p] != 0;
+    const bool dot =
+        IsSide(p) && s.HistoryPos < kLogSize && s.MoveLogX[s.HistoryPos][p] != 0 && s.MoveLogY[s.HistoryPos][p] != 0;
     host.SetEnabled(MenuItem::LastDot, dot);
     // The hint suggests a dot for the side to move, which editing has not.
     host.SetEnabled(MenuItem::Podskaz, !host.Checked(MenuItem::Redaktor) && !BoardFull(s));

@@ -91,9 +91,8 @@ bool ReadGameLine(std::string_view line, LoadedLog& g) {
     if (f.count < 6) return false;
     // No count can exceed the number of crossings; the replay recounts them.
     return InRange(f.text[0], kMinField, kMaxField, g.fieldCols) &&
-           InRange(f.text[1], kMinField, kMaxField, g.fieldRows) &&
-           InRange(f.text[2], 0, kMaxTurns, g.capturedRed) && InRange(f.text[3], 0, kMaxTurns, g.capturedGreen) &&
-           InRange(f.text[4], 0, kMaxTurns, g.historyCount) &&
+           InRange(f.text[1], kMinField, kMaxField, g.fieldRows) && InRange(f.text[2], 0, kMaxTurns, g.capturedRed) &&
+           InRange(f.text[3], 0, kMaxTurns, g.capturedGreen) && InRange(f.text[4], 0, kMaxTurns, g.historyCount) &&
            InRange(f.text[5], 0, static_cast<std::uint32_t>(g.historyCount), g.historyPos);
 }
 
@@ -103,7 +102,7 @@ public:
 
     bool Read(std::string_view line) {
         const Fields f = Split(line, 4);
-        if (f.count == 0) return true;  // a blank line
+        if (f.count == 0) return true;   // a blank line
         if (f.count == 3) return false;  // a column without its row
         if (!InRange(f.text[0], 1, 2, side_)) return false;
         g_.lastSide = side_;

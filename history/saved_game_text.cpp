@@ -21,8 +21,8 @@ std::string SavedGameText(const GameState& s) {
     out.reserve(64 + static_cast<std::size_t>(s.HistoryCount) * 2 * 16);
     out += text::kFileHeader;
     out += "\r\n";
-    for (int v : {int{s.FieldCols}, int{s.FieldRows}, s.CapturedRed, s.CapturedGreen, int{s.HistoryCount},
-                  int{s.HistoryPos}})
+    for (int v :
+         {int{s.FieldCols}, int{s.FieldRows}, s.CapturedRed, s.CapturedGreen, int{s.HistoryCount}, int{s.HistoryPos}})
         AppendNumber(out, v);
     out += "\r\n";
     const int last = s.HistoryCount < kLogSize ? s.HistoryCount : kMaxTurns;

@@ -12,10 +12,10 @@
 namespace kn {
 
 struct SgfDot {
-    std::uint8_t side = 0;  // 1 Red (W, AW), 2 Green (B, AB)
+    std::uint8_t side = 0;      // 1 Red (W, AW), 2 Green (B, AB)
     std::uint8_t x = 0, y = 0;  // column and row from 0, 0..51
-    int node = 0;  // the node's number in the file, from 1
-    char property[3] = {};  // "W", "B", "AW" or "AB", for messages
+    int node = 0;               // the node's number in the file, from 1
+    char property[3] = {};      // "W", "B", "AW" or "AB", for messages
 };
 
 struct SgfRecord {

@@ -43,9 +43,7 @@ bool FieldSize(std::string_view v, int& cols, int& rows) {
     return Number(v.substr(0, colon), cols) && Number(v.substr(colon + 1), rows);
 }
 
-std::string DotName(const SgfDot& d) {
-    return std::string(d.property) + "[" + SgfLetter(d.x) + SgfLetter(d.y) + "]";
-}
+std::string DotName(const SgfDot& d) { return std::string(d.property) + "[" + SgfLetter(d.x) + SgfLetter(d.y) + "]"; }
 
 bool Refuse(std::string& message, std::string text) {
     message = std::move(text);
@@ -76,8 +74,8 @@ bool ImportSgf(std::string_view bytes, GameState& into, std::string& message) {
     if (!record->hasSize) return Refuse(message, text::kSgfNoSize + root);
     int cols = 0, rows = 0;
     if (!FieldSize(record->size, cols, rows) || cols != rows || cols < kMinField || cols > kMaxField)
-        return Refuse(message, std::string(text::kSgfBadSize) + "SZ[" + SgfShown(record->size) + "]" +
-                                   text::kSgfSizeRule + root);
+        return Refuse(
+            message, std::string(text::kSgfBadSize) + "SZ[" + SgfShown(record->size) + "]" + text::kSgfSizeRule + root);
 
     // The dots, one turn each.
     auto game = std::make_unique<GameState>();
@@ -95,9 +93,9 @@ bool ImportSgf(std::string_view bytes, GameState& into, std::string& message) {
         // Every dot takes a free crossing, so a free one is left for at most
         // kMaxTurns dots; the guard only keeps the log's table in bounds.
         if (cell != CellEmpty || i >= kMaxTurns)
-            return Refuse(message, text::kSgfDot + DotName(d) +
-                                       (cell == CellRed || cell == CellGreen ? text::kSgfOnDot : text::kSgfInEnclosure) +
-                                       where);
+            return Refuse(message,
+                          text::kSgfDot + DotName(d) +
+                              (cell == CellRed || cell == CellGreen ? text::kSgfOnDot : text::kSgfInEnclosure) + where);
         game->HistoryCount = static_cast<std::uint16_t>(i + 1);
         PlaceRecordedDot(*game, canvas, d.side, c, r);
     }

@@ -53,8 +53,8 @@ std::string SgfDate(std::time_t when) {
 bool SgfText(const GameState& s, const SgfPlayers& players, const std::string& date, std::string& out,
              std::string& message) {
     if (s.FieldCols > kMaxSgfField || s.FieldRows > kMaxSgfField) {
-        message = std::string(text::kSgfField) + std::to_string(s.FieldCols) + " × " + std::to_string(s.FieldRows) + " " +
-                  text::kSgfFieldTooLarge;
+        message = std::string(text::kSgfField) + std::to_string(s.FieldCols) + " × " + std::to_string(s.FieldRows) +
+                  " " + text::kSgfFieldTooLarge;
         return false;
     }
 

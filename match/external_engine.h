@@ -15,8 +15,8 @@
 // a moment to end, and kills it by its process id if it has not.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 namespace kn::match {
 

@@ -19,9 +19,7 @@ void ClearRecord(GameState& s, int t) {
 
 }  // namespace
 
-GameRecord::GameRecord(int size) : state_(std::make_unique<GameState>()) {
-    NewGame(ValidSize(size) ? size : 15);
-}
+GameRecord::GameRecord(int size) : state_(std::make_unique<GameState>()) { NewGame(ValidSize(size) ? size : 15); }
 
 GameRecord::GameRecord(const GameRecord& other)
     : state_(std::make_unique<GameState>(*other.state_)),

@@ -72,8 +72,8 @@ public:
             std::string error;
             const auto start = Clock::now();
             const bool ok = players_[e]->Choose(side, m_.timeMs[e], col, row, error);
-            const int ms = static_cast<int>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+            const int ms =
+                static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
             r_.slowestMs[e] = std::max(r_.slowestMs[e], ms);
             if (!ok) return Forfeit(e, error);
             if (!game_.Free(col, row))
@@ -126,8 +126,7 @@ private:
     }
 
     void Save() {
-        const std::string path =
-            (std::filesystem::path(m_.saveDir) / SavedGameName(r_.index, m_.games)).string();
+        const std::string path = (std::filesystem::path(m_.saveDir) / SavedGameName(r_.index, m_.games)).string();
         std::error_code ec;
         std::filesystem::create_directories(m_.saveDir, ec);
         ec = ReplaceFileContents(path, SavedGameText(game_.State()));

@@ -31,18 +31,18 @@
 namespace kn::match {
 
 struct MatchSettings {
-    EngineChoice engines[2];       // A and B
+    EngineChoice engines[2];  // A and B
     int timeMs[2] = {1000, 1000};
     int games = 2;
     int size = 15;
-    int moves = 0;               // 0: to the full board
-    int openingDots = 0;         // per side
+    int moves = 0;        // 0: to the full board
+    int openingDots = 0;  // per side
     std::uint64_t seed = 1;
     int jobs = 1;
-    int threads = 1;             // the strong engine's threads
-    int graceMs = 10000;         // external programs' answer margin
-    strong::Tuning tuning;       // the built-in strong engine's search settings
-    std::string saveDir;         // empty: nothing saved
+    int threads = 1;        // the strong engine's threads
+    int graceMs = 10000;    // external programs' answer margin
+    strong::Tuning tuning;  // the built-in strong engine's search settings
+    std::string saveDir;    // empty: nothing saved
 };
 
 // The most opening dots per side a size x size field takes: a quarter of

@@ -55,7 +55,7 @@ MatchSummary Summarize(const std::vector<GameResult>& games) {
             EngineTotals& t = m.engines[e];
             ++t.games;
             const bool red = g.redEngine == e;
-            const int own = red ? g.capturedGreen : g.capturedRed;      // the other side's dots it took
+            const int own = red ? g.capturedGreen : g.capturedRed;  // the other side's dots it took
             const int lost = red ? g.capturedRed : g.capturedGreen;
             t.dotMargin += own - lost;
             if (g.winner == e) {
@@ -86,8 +86,8 @@ std::string SummaryTable(const MatchSummary& summary, const std::string& nameA, 
     for (const auto& n : names) width = std::max(width, n.size());
     char line[512];
     std::string out;
-    std::snprintf(line, sizeof line, "%-*s %6s %6s %6s %6s %8s %10s %13s\n", static_cast<int>(width), "engine",
-                  "games", "wins", "draws", "losses", "score", "dots/game", "slowest move");
+    std::snprintf(line, sizeof line, "%-*s %6s %6s %6s %6s %8s %10s %13s\n", static_cast<int>(width), "engine", "games",
+                  "wins", "draws", "losses", "score", "dots/game", "slowest move");
     out += line;
     for (int e = 0; e < 2; ++e) {
         const EngineTotals& t = summary.engines[e];

@@ -28,13 +28,13 @@ double EloOfShare(double p);
 // One game as the match saw it. Engines are 0 (A, --red) and 1 (B, --green).
 struct GameResult {
     int index = 0;
-    int redEngine = 0;             // which engine played Red
+    int redEngine = 0;  // which engine played Red
     int capturedRed = 0, capturedGreen = 0;
-    int winner = -1;               // the engine that won; -1 a draw
-    int forfeitedBy = -1;          // the engine that lost by misbehaving, or -1
-    std::string message;           // why it forfeited
+    int winner = -1;       // the engine that won; -1 a draw
+    int forfeitedBy = -1;  // the engine that lost by misbehaving, or -1
+    std::string message;   // why it forfeited
     int redDots = 0, greenDots = 0;
-    int slowestMs[2] = {0, 0};     // each engine's slowest move
+    int slowestMs[2] = {0, 0};  // each engine's slowest move
     std::string savedFile, saveError;
 };
 

@@ -73,8 +73,7 @@ public:
         // X Y, and the colour when it is given.
         const auto& a = answer.args;
         int x = 0, y = 0;
-        if (a.size() < 2 || a.size() > 3 || !Number(a[0], x) || !Number(a[1], y) ||
-            (a.size() == 3 && a[2] != color)) {
+        if (a.size() < 2 || a.size() > 3 || !Number(a[0], x) || !Number(a[1], y) || (a.size() == 3 && a[2] != color)) {
             error = "answered a move that is no move: " + last_;
             return false;
         }
@@ -96,8 +95,7 @@ private:
     }
 
     // Sends "ID name args"; true when the answer is "= ID name ...".
-    bool Ask(const std::string& name, const std::string& args, int timeoutMs, CommandLine& answer,
-             std::string& error) {
+    bool Ask(const std::string& name, const std::string& args, int timeoutMs, CommandLine& answer, std::string& error) {
         const std::string id = std::to_string(nextId_++);
         const std::string line = id + " " + name + (args.empty() ? "" : " " + args);
         if (!engine_.Ask(line, timeoutMs, last_, error)) {
@@ -154,10 +152,14 @@ bool ParseEngineChoice(const std::string& text, EngineChoice& out, std::string& 
 
 std::unique_ptr<Player> MakePlayer(const EngineChoice& choice, const PlayerSettings& settings) {
     switch (choice.type) {
-    case EngineChoice::Type::Level2: return std::make_unique<BuiltInPlayer>(EngineKind::Level2, settings);
-    case EngineChoice::Type::Level3: return std::make_unique<BuiltInPlayer>(EngineKind::Level3, settings);
-    case EngineChoice::Type::Strong: return std::make_unique<BuiltInPlayer>(EngineKind::Strong, settings);
-    case EngineChoice::Type::Command: break;
+        case EngineChoice::Type::Level2:
+            return std::make_unique<BuiltInPlayer>(EngineKind::Level2, settings);
+        case EngineChoice::Type::Level3:
+            return std::make_unique<BuiltInPlayer>(EngineKind::Level3, settings);
+        case EngineChoice::Type::Strong:
+            return std::make_unique<BuiltInPlayer>(EngineKind::Strong, settings);
+        case EngineChoice::Type::Command:
+            break;
     }
     return std::make_unique<ExternalPlayer>(choice.command, settings);
 }

@@ -29,9 +29,9 @@ struct EngineChoice {
 bool ParseEngineChoice(const std::string& text, EngineChoice& out, std::string& error);
 
 struct PlayerSettings {
-    int threads = 1;        // the strong engine's threads
-    int helperThreads = -1; // the levels' helper threads (-1: the machine's)
-    strong::Tuning tuning;  // the strong engine's search settings
+    int threads = 1;         // the strong engine's threads
+    int helperThreads = -1;  // the levels' helper threads (-1: the machine's)
+    strong::Tuning tuning;   // the strong engine's search settings
     // How long an external program may take over an answer: a move's time
     // plus this, any other answer this.
     int graceMs = 10000;

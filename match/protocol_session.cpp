@@ -15,9 +15,18 @@ struct CommandShape {
 
 // Sorted by name: list_commands answers them in this order.
 constexpr CommandShape kCommands[] = {
-    {"author", 0},   {"gen_move", 1}, {"gen_move_with_complexity", 2}, {"gen_move_with_time", 2},
-    {"init", 3},     {"license", 0},  {"list_commands", 0},            {"name", 0},
-    {"play", 3},     {"quit", 0},     {"undo", 0},                     {"version", 0},
+    {"author", 0},
+    {"gen_move", 1},
+    {"gen_move_with_complexity", 2},
+    {"gen_move_with_time", 2},
+    {"init", 3},
+    {"license", 0},
+    {"list_commands", 0},
+    {"name", 0},
+    {"play", 3},
+    {"quit", 0},
+    {"undo", 0},
+    {"version", 0},
 };
 
 constexpr const char* kAuthor = "Ombrelunaquestrix";

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 FieldView::FieldView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -60,10 +60,18 @@ void FieldView::paintEvent(QPaintEvent* event) {
 void FieldView::mousePressEvent(QMouseEvent* event) {
     kn::MouseButton button;
     switch (event->button()) {
-        case Qt::LeftButton: button = kn::MouseButton::Left; break;
-        case Qt::RightButton: button = kn::MouseButton::Right; break;
-        case Qt::MiddleButton: button = kn::MouseButton::Middle; break;
-        default: QWidget::mousePressEvent(event); return;
+        case Qt::LeftButton:
+            button = kn::MouseButton::Left;
+            break;
+        case Qt::RightButton:
+            button = kn::MouseButton::Right;
+            break;
+        case Qt::MiddleButton:
+            button = kn::MouseButton::Middle;
+            break;
+        default:
+            QWidget::mousePressEvent(event);
+            return;
     }
     const QPointF p = event->position();
     emit Pressed(button, static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));

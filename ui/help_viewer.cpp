@@ -6,11 +6,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScreen>
-#include <QWindow>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "core/texts.h"
 

@@ -17,16 +17,16 @@ int main(int argc, char* argv[]) {
     SetUpApplication(app);
     const kn::StartRequest start = kn::ReadStartArguments(std::vector<std::string>(argv + 1, argv + argc));
     switch (start.kind) {
-    case kn::StartRequest::Kind::Usage:
-    case kn::StartRequest::Kind::Version:
-        std::fputs(start.text.c_str(), stdout);
-        return 0;
-    case kn::StartRequest::Kind::Refused:
-        std::fputs(start.text.c_str(), stderr);
-        return 2;
-    case kn::StartRequest::Kind::NewGame:
-    case kn::StartRequest::Kind::OpenFile:
-        break;
+        case kn::StartRequest::Kind::Usage:
+        case kn::StartRequest::Kind::Version:
+            std::fputs(start.text.c_str(), stdout);
+            return 0;
+        case kn::StartRequest::Kind::Refused:
+            std::fputs(start.text.c_str(), stderr);
+            return 2;
+        case kn::StartRequest::Kind::NewGame:
+        case kn::StartRequest::Kind::OpenFile:
+            break;
     }
     TForm1 form1;
     StartMainWindow(form1, start);

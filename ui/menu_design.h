@@ -14,8 +14,8 @@ struct MenuDesign {
     const char* caption;
     QKeySequence shortcut;
     bool checkable;
-    bool radio;      // one of the level's radio group
-    bool submenu;    // opens items of its own
+    bool radio;    // one of the level's radio group
+    bool submenu;  // opens items of its own
 };
 
 // In display order; a parent comes before its items.

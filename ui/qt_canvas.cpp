@@ -129,13 +129,17 @@ void QtCanvas::DrawLine(int x1, int y1, int x2, int y2) {
 // Bresenham from the start pixel up to, but not including, the end pixel.
 void QtCanvas::ThinLine(int x1, int y1, int x2, int y2, kn::Color c) {
     if (y1 == y2) {  // the grid's lines: one span
-        if (x1 < x2) Fill(x1, y1, x2, y1 + 1, c);
-        else if (x2 < x1) Fill(x2 + 1, y1, x1 + 1, y1 + 1, c);
+        if (x1 < x2)
+            Fill(x1, y1, x2, y1 + 1, c);
+        else if (x2 < x1)
+            Fill(x2 + 1, y1, x1 + 1, y1 + 1, c);
         return;
     }
     if (x1 == x2) {
-        if (y1 < y2) Fill(x1, y1, x1 + 1, y2, c);
-        else Fill(x1, y2 + 1, x1 + 1, y1 + 1, c);
+        if (y1 < y2)
+            Fill(x1, y1, x1 + 1, y2, c);
+        else
+            Fill(x1, y2 + 1, x1 + 1, y1 + 1, c);
         return;
     }
     const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
@@ -145,8 +149,14 @@ void QtCanvas::ThinLine(int x1, int y1, int x2, int y2, kn::Color c) {
     while (x != x2 || y != y2) {
         Plot(x, y, c);
         const int e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x += sx; }
-        if (e2 <= dx) { err += dx; y += sy; }
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
     }
 }
 
@@ -170,8 +180,14 @@ void QtCanvas::WideLine(int x1, int y1, int x2, int y2, int width, kn::Color c) 
                 const double ex = px - (ax + t * vx), ey = py - (ay + t * vy);
                 inside = ex * ex + ey * ey <= r * r + 1e-9;
             }
-            if (inside && !inRun) { runStart = px; inRun = true; }
-            if (!inside && inRun) { Fill(runStart, py, px, py + 1, c); inRun = false; }
+            if (inside && !inRun) {
+                runStart = px;
+                inRun = true;
+            }
+            if (!inside && inRun) {
+                Fill(runStart, py, px, py + 1, c);
+                inRun = false;
+            }
         }
     }
 }

@@ -136,14 +136,13 @@ void TForm1::BuildMenu() {
 
     using Slot = void (TForm1::*)();
     const std::pair<kn::MenuItem, Slot> commands[] = {
-        {kn::MenuItem::SaveG, &TForm1::SaveGClick},     {kn::MenuItem::LoadG, &TForm1::LoadGClick},
-        {kn::MenuItem::NewG, &TForm1::NewGClick},       {kn::MenuItem::ProtKomp, &TForm1::ProtKompClick},
-        {kn::MenuItem::Redaktor, &TForm1::RedaktorClick}, {kn::MenuItem::Bistr, &TForm1::BistrClick},
-        {kn::MenuItem::Undo, &TForm1::UndoClick},       {kn::MenuItem::Redo, &TForm1::RedoClick},
-        {kn::MenuItem::LastDot, &TForm1::LastDotClick}, {kn::MenuItem::Podskaz, &TForm1::PodskazClick},
-        {kn::MenuItem::ShagVv, &TForm1::ShagVvClick},
-        {kn::MenuItem::ShagVn, &TForm1::ShagVnClick},   {kn::MenuItem::Help, &TForm1::HelpClick},
-        {kn::MenuItem::N1, &TForm1::N1Click},
+        {kn::MenuItem::SaveG, &TForm1::SaveGClick},         {kn::MenuItem::LoadG, &TForm1::LoadGClick},
+        {kn::MenuItem::NewG, &TForm1::NewGClick},           {kn::MenuItem::ProtKomp, &TForm1::ProtKompClick},
+        {kn::MenuItem::Redaktor, &TForm1::RedaktorClick},   {kn::MenuItem::Bistr, &TForm1::BistrClick},
+        {kn::MenuItem::Undo, &TForm1::UndoClick},           {kn::MenuItem::Redo, &TForm1::RedoClick},
+        {kn::MenuItem::LastDot, &TForm1::LastDotClick},     {kn::MenuItem::Podskaz, &TForm1::PodskazClick},
+        {kn::MenuItem::ShagVv, &TForm1::ShagVvClick},       {kn::MenuItem::ShagVn, &TForm1::ShagVnClick},
+        {kn::MenuItem::Help, &TForm1::HelpClick},           {kn::MenuItem::N1, &TForm1::N1Click},
         {kn::MenuItem::ExportSgf, &TForm1::ExportSgfClick}, {kn::MenuItem::ImportSgf, &TForm1::ImportSgfClick},
     };
     for (const auto& [item, slot] : commands) connect(Action(item), &QAction::triggered, this, slot);
@@ -177,27 +176,63 @@ void TForm1::Run(kn::MenuItem item, const std::function<void()>& command) {
     host_->SyncActions();
 }
 
-void TForm1::SaveGClick() { Run(kn::MenuItem::SaveG, [this] { kn::SaveGClick(state_, *host_); }); }
-void TForm1::LoadGClick() { Run(kn::MenuItem::LoadG, [this] { kn::LoadGClick(state_, *host_); }); }
-void TForm1::NewGClick() { Run(kn::MenuItem::NewG, [this] { kn::NewGClick(state_, *host_); }); }
-void TForm1::ProtKompClick() { Run(kn::MenuItem::ProtKomp, [this] { kn::ProtKompClick(state_, *host_); }); }
-void TForm1::RedaktorClick() { Run(kn::MenuItem::Redaktor, [this] { kn::RedaktorClick(state_, *host_); }); }
-void TForm1::BistrClick() { Run(kn::MenuItem::Bistr, [this] { kn::BistrClick(state_, *host_); }); }
-void TForm1::Na2Click() { Run(kn::MenuItem::Na2, [this] { kn::Na2Click(state_, *host_); }); }
-void TForm1::Na3Click() { Run(kn::MenuItem::Na3, [this] { kn::Na3Click(state_, *host_); }); }
+void TForm1::SaveGClick() {
+    Run(kn::MenuItem::SaveG, [this] { kn::SaveGClick(state_, *host_); });
+}
+void TForm1::LoadGClick() {
+    Run(kn::MenuItem::LoadG, [this] { kn::LoadGClick(state_, *host_); });
+}
+void TForm1::NewGClick() {
+    Run(kn::MenuItem::NewG, [this] { kn::NewGClick(state_, *host_); });
+}
+void TForm1::ProtKompClick() {
+    Run(kn::MenuItem::ProtKomp, [this] { kn::ProtKompClick(state_, *host_); });
+}
+void TForm1::RedaktorClick() {
+    Run(kn::MenuItem::Redaktor, [this] { kn::RedaktorClick(state_, *host_); });
+}
+void TForm1::BistrClick() {
+    Run(kn::MenuItem::Bistr, [this] { kn::BistrClick(state_, *host_); });
+}
+void TForm1::Na2Click() {
+    Run(kn::MenuItem::Na2, [this] { kn::Na2Click(state_, *host_); });
+}
+void TForm1::Na3Click() {
+    Run(kn::MenuItem::Na3, [this] { kn::Na3Click(state_, *host_); });
+}
 void TForm1::HodyClick() {
     if (host_->Enabled(kn::MenuItem::Hody)) kn::HodyClick(state_, *host_);
 }
-void TForm1::UndoClick() { Run(kn::MenuItem::Undo, [this] { kn::UndoMove(state_, *host_); }); }
-void TForm1::RedoClick() { Run(kn::MenuItem::Redo, [this] { kn::RedoMove(state_, *host_); }); }
-void TForm1::LastDotClick() { Run(kn::MenuItem::LastDot, [this] { kn::FlashLastDot(state_, *host_); }); }
-void TForm1::PodskazClick() { Run(kn::MenuItem::Podskaz, [this] { kn::PodskazClick(state_, *host_); }); }
-void TForm1::ShagVvClick() { Run(kn::MenuItem::ShagVv, [this] { kn::ShagVvClick(state_, *host_); }); }
-void TForm1::ShagVnClick() { Run(kn::MenuItem::ShagVn, [this] { kn::ShagVnClick(state_, *host_); }); }
-void TForm1::HelpClick() { Run(kn::MenuItem::Help, [this] { ShowHelp(); }); }
-void TForm1::N1Click() { Run(kn::MenuItem::N1, [this] { form2_->exec(); }); }
-void TForm1::ExportSgfClick() { Run(kn::MenuItem::ExportSgf, [this] { kn::ExportSgfClick(state_, *host_); }); }
-void TForm1::ImportSgfClick() { Run(kn::MenuItem::ImportSgf, [this] { kn::ImportSgfClick(state_, *host_); }); }
+void TForm1::UndoClick() {
+    Run(kn::MenuItem::Undo, [this] { kn::UndoMove(state_, *host_); });
+}
+void TForm1::RedoClick() {
+    Run(kn::MenuItem::Redo, [this] { kn::RedoMove(state_, *host_); });
+}
+void TForm1::LastDotClick() {
+    Run(kn::MenuItem::LastDot, [this] { kn::FlashLastDot(state_, *host_); });
+}
+void TForm1::PodskazClick() {
+    Run(kn::MenuItem::Podskaz, [this] { kn::PodskazClick(state_, *host_); });
+}
+void TForm1::ShagVvClick() {
+    Run(kn::MenuItem::ShagVv, [this] { kn::ShagVvClick(state_, *host_); });
+}
+void TForm1::ShagVnClick() {
+    Run(kn::MenuItem::ShagVn, [this] { kn::ShagVnClick(state_, *host_); });
+}
+void TForm1::HelpClick() {
+    Run(kn::MenuItem::Help, [this] { ShowHelp(); });
+}
+void TForm1::N1Click() {
+    Run(kn::MenuItem::N1, [this] { form2_->exec(); });
+}
+void TForm1::ExportSgfClick() {
+    Run(kn::MenuItem::ExportSgf, [this] { kn::ExportSgfClick(state_, *host_); });
+}
+void TForm1::ImportSgfClick() {
+    Run(kn::MenuItem::ImportSgf, [this] { kn::ImportSgfClick(state_, *host_); });
+}
 
 void TForm1::ShowHelp() {
     const QString path = FindHelpFile(helpFolders_);

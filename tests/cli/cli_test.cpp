@@ -156,7 +156,10 @@ TEST(Cli, AnIllegalMoveStopsWithCodeTwoAfterTheEarlierTurns) {
 }
 
 TEST(Cli, BadArgumentsAndFilesGiveCodeTwo) {
-    struct Case { const char* args; const char* message; };
+    struct Case {
+        const char* args;
+        const char* message;
+    };
     const Case cases[] = {
         {"play --size 9", "--size"},
         {"play --level 5", "--level"},

@@ -1,8 +1,8 @@
 // krannovelt-cli engine and match, run as separate programs: the engine
 // mode driven through pipes one line at a time, and matches that use it as
 // an external engine.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -174,8 +174,8 @@ struct CliRun {
 
 CliRun RunCli(const std::string& args, const std::string& environment = "") {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string errFile = ::testing::TempDir() + "engine_cli_stderr_" + test->name() + "_" +
-                                std::to_string(::getpid()) + ".txt";
+    const std::string errFile =
+        ::testing::TempDir() + "engine_cli_stderr_" + test->name() + "_" + std::to_string(::getpid()) + ".txt";
     const std::string command = environment + std::string(KRANNOVELT_CLI) + " " + args + " 2>" + errFile;
     CliRun run;
     FILE* pipe = popen(command.c_str(), "r");
@@ -284,12 +284,11 @@ TEST(MatchCli, ABadEngineSettingIsNamed) {
 }
 
 TEST(MatchCli, BadOptionsGiveCodeTwo) {
-    for (const char* args : {"match", "match --red level2", "match --red level9 --green level2",
-                             "match --red level2 --green level3 --size 9",
-                             "match --red level2 --green level3 --games 0",
-                             "match --red level2 --green level3 --openings 999",
-                             "match --red level2 --green level3 --jobs", "match --red level2 --green level3 --frob",
-                             "engine --level 4", "engine --time x"}) {
+    for (const char* args :
+         {"match", "match --red level2", "match --red level9 --green level2",
+          "match --red level2 --green level3 --size 9", "match --red level2 --green level3 --games 0",
+          "match --red level2 --green level3 --openings 999", "match --red level2 --green level3 --jobs",
+          "match --red level2 --green level3 --frob", "engine --level 4", "engine --time x"}) {
         const CliRun r = RunCli(args);
         EXPECT_EQ(r.exitCode, 2) << args;
         EXPECT_NE(r.err.find("error: "), std::string::npos) << args;

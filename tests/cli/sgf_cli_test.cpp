@@ -138,8 +138,8 @@ TEST(SgfCli, ExportRefusesWhatItCannotWrite) {
     const CliResult noFolder =
         RunCli("sgf-import " + Quoted(dir / "ok.sgf") + " " + Quoted(dir / "no-folder" / "x.knv"));
     EXPECT_EQ(noFolder.exitCode, 2);
-    EXPECT_EQ(noFolder.err,
-              "error: Не удалось записать игру в файл «" + (dir / "no-folder" / "x.knv").string() + "»: такой папки нет.\n");
+    EXPECT_EQ(noFolder.err, "error: Не удалось записать игру в файл «" + (dir / "no-folder" / "x.knv").string() +
+                                "»: такой папки нет.\n");
 
     for (const char* args : {"sgf-export", "sgf-export a.knv", "sgf-import a.sgf", "sgf-import a b c"}) {
         const CliResult run = RunCli(args);

@@ -59,8 +59,8 @@ int PlayAndCompare(const Case& k) {
         EXPECT_EQ(after.ReplyCol, expected->ReplyCol) << "turn " << after.HistoryCount;
         EXPECT_EQ(after.ReplyRow, expected->ReplyRow) << "turn " << after.HistoryCount;
         const std::string diff = games::FirstDifference(after, *expected);
-        EXPECT_EQ(diff, "") << "turn " << after.HistoryCount << ", the reference's tactics chose " << expectedCol
-                            << "," << expectedRow;
+        EXPECT_EQ(diff, "") << "turn " << after.HistoryCount << ", the reference's tactics chose " << expectedCol << ","
+                            << expectedRow;
         expected.reset();
     };
 

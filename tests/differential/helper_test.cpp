@@ -46,7 +46,8 @@ struct Case {
 
 std::string Describe(const Case& k) {
     return std::to_string(k.size) + "x" + std::to_string(k.size) + "_level" + std::to_string(k.level) +
-           (k.bistr ? "_fast" : "") + (k.humanSide == 1 ? "_humanRed" : "_humanGreen") + "_seed" + std::to_string(k.seed);
+           (k.bistr ? "_fast" : "") + (k.humanSide == 1 ? "_humanRed" : "_humanGreen") + "_seed" +
+           std::to_string(k.seed);
 }
 
 void PrintTo(const Case& k, std::ostream* os) { *os << Describe(k); }

@@ -39,8 +39,7 @@ TEST(CaptureFrom, DiamondTakesTheGreenDotAndDrawsItsOutline) {
     // the calls for the other three neighbours draw nothing.
     ASSERT_EQ(p.canvas.calls.size(), 9u);
     const std::vector<testing::DrawCall> marks(p.canvas.calls.begin(), p.canvas.calls.begin() + 5);
-    ExpectMarks(p, marks,
-                {{{5, 5}, clBlack}, {{5, 4}, clRed}, {{6, 5}, clRed}, {{5, 6}, clRed}, {{4, 5}, clRed}});
+    ExpectMarks(p, marks, {{{5, 5}, clBlack}, {{5, 4}, clRed}, {{6, 5}, clRed}, {{5, 6}, clRed}, {{4, 5}, clRed}});
     const std::vector<testing::DrawCall> lines(p.canvas.calls.begin() + 5, p.canvas.calls.end());
     ExpectOutline(p, lines, 0, {{5, 6}, {6, 5}, {5, 4}, {4, 5}, {5, 6}}, clRed);
     EXPECT_EQ(p.canvas.PenWidth(), 1);
@@ -76,15 +75,15 @@ TEST_P(RingTest, SquareRingCapturesWhenItsLastSideDotIsPlaced) {
     EXPECT_FALSE(p.HasWallCodes());
     const auto lines = p.canvas.LinesOfWidth(3);
     ASSERT_EQ(lines.size(), 12u);
-    ExpectOutline(p, lines, 0,
-                  {{6, 7}, {7, 6}, {7, 5}, {7, 4}, {6, 3}, {5, 3}, {4, 3}, {3, 4}, {3, 5}, {3, 6}, {4, 7}, {5, 7}, {6, 7}},
-                  clRed);
+    ExpectOutline(
+        p, lines, 0,
+        {{6, 7}, {7, 6}, {7, 5}, {7, 4}, {6, 3}, {5, 3}, {4, 3}, {3, 4}, {3, 5}, {3, 6}, {4, 7}, {5, 7}, {6, 7}},
+        clRed);
 }
 
 INSTANTIATE_TEST_SUITE_P(CaptureFrom, RingTest,
-                         ::testing::Values(RingCase{false, {5, 3}}, RingCase{false, {4, 3}},
-                                           RingCase{false, {7, 5}}, RingCase{false, {6, 7}},
-                                           RingCase{true, {5, 7}}, RingCase{true, {3, 6}},
+                         ::testing::Values(RingCase{false, {5, 3}}, RingCase{false, {4, 3}}, RingCase{false, {7, 5}},
+                                           RingCase{false, {6, 7}}, RingCase{true, {5, 7}}, RingCase{true, {3, 6}},
                                            RingCase{true, {7, 4}}),
                          [](const auto& info) {
                              const RingCase& k = info.param;
@@ -128,8 +127,20 @@ TEST(CaptureFrom, GreenTakesOverRedsDiamond) {
     const Color g = clGreen;
     const Color k = clBlack;
     ExpectMarks(p, p.canvas.Of(Prim::Rectangle),
-                {{{6, 5}, k}, {{6, 4}, g}, {{7, 5}, g}, {{6, 6}, g}, {{5, 5}, g}, {{5, 4}, k}, {{5, 6}, k},
-                 {{4, 5}, k}, {{5, 3}, g}, {{5, 5}, g}, {{4, 4}, g}, {{5, 7}, g}, {{4, 6}, g}, {{3, 5}, g}});
+                {{{6, 5}, k},
+                 {{6, 4}, g},
+                 {{7, 5}, g},
+                 {{6, 6}, g},
+                 {{5, 5}, g},
+                 {{5, 4}, k},
+                 {{5, 6}, k},
+                 {{4, 5}, k},
+                 {{5, 3}, g},
+                 {{5, 5}, g},
+                 {{4, 4}, g},
+                 {{5, 7}, g},
+                 {{4, 6}, g},
+                 {{3, 5}, g}});
     const auto lines = p.canvas.LinesOfWidth(3);
     ASSERT_EQ(lines.size(), 8u);
     ExpectOutline(p, lines, 0, {{6, 6}, {7, 5}, {6, 4}, {5, 3}, {4, 4}, {3, 5}, {4, 6}, {5, 7}, {6, 6}}, clGreen);
@@ -186,8 +197,7 @@ TEST(CaptureFrom, EmptyEnclosedRegionIsCapturedWithNothingTaken) {
     p.canvas.Clear();
     EXPECT_EQ(p.Play(1, 5, 6), 0);
     EXPECT_EQ(p.s.Board[5][5], CellEnclosed);
-    ExpectMarks(p, p.canvas.Of(Prim::Rectangle),
-                {{{5, 4}, clRed}, {{6, 5}, clRed}, {{5, 6}, clRed}, {{4, 5}, clRed}});
+    ExpectMarks(p, p.canvas.Of(Prim::Rectangle), {{{5, 4}, clRed}, {{6, 5}, clRed}, {{5, 6}, clRed}, {{4, 5}, clRed}});
     ExpectOutline(p, p.canvas.LinesOfWidth(3), 0, {{5, 6}, {6, 5}, {5, 4}, {4, 5}, {5, 6}}, clRed);
 }
 
@@ -203,8 +213,8 @@ Position ClosedDiamondHolding(std::uint8_t code) {
 }
 
 TEST(CaptureFrom, RefusedStartsChangeAndDrawNothing) {
-    for (const std::uint8_t code : {CellRed, CellRedCaptured, CellGreenCaptured, CellRedWall, CellGreenWall,
-                                    CellEnclosed}) {
+    for (const std::uint8_t code :
+         {CellRed, CellRedCaptured, CellGreenCaptured, CellRedWall, CellGreenWall, CellEnclosed}) {
         for (const bool commit : {true, false}) {
             SCOPED_TRACE(::testing::Message() << "code " << int(code) << (commit ? " real" : " trial"));
             Position p = ClosedDiamondHolding(code);

@@ -53,8 +53,7 @@ const ClosingCase kClosingCases[] = {
     {"PairThatTouchesItself", {{1, 1, 1}, {1, 2, 1}}, {1, 2}, false},
     // Left and right are joined through the upper one; every other pair touches.
     {"LeftRightAndUpOfOneChain", {{1, 5, 4}, {1, 4, 5}, {1, 6, 5}}, {5, 5}, false},
-    {"UpLeftAndDownRightOfOneChain",
-     {{1, 4, 4}, {1, 3, 5}, {1, 3, 6}, {1, 4, 7}, {1, 5, 7}, {1, 6, 6}}, {5, 5}, true},
+    {"UpLeftAndDownRightOfOneChain", {{1, 4, 4}, {1, 3, 5}, {1, 3, 6}, {1, 4, 7}, {1, 5, 7}, {1, 6, 6}}, {5, 5}, true},
     {"UpLeftAndDownRightOfTwoChains", {{1, 4, 4}, {1, 6, 6}}, {5, 5}, false},
     {"SameSideOfDWithTheChainTwoAbove", {{1, 4, 4}, {1, 5, 3}, {1, 6, 4}}, {5, 5}, true},
     {"SameSideOfDJoinedNextToD", {{1, 4, 4}, {1, 5, 4}, {1, 6, 4}}, {5, 5}, false},

@@ -54,10 +54,14 @@ enum class Edge { Left, Right, Top, Bottom };
 
 const char* EdgeName(Edge e) {
     switch (e) {
-        case Edge::Left: return "Left";
-        case Edge::Right: return "Right";
-        case Edge::Top: return "Top";
-        case Edge::Bottom: return "Bottom";
+        case Edge::Left:
+            return "Left";
+        case Edge::Right:
+            return "Right";
+        case Edge::Top:
+            return "Top";
+        case Edge::Bottom:
+            return "Bottom";
     }
     return "";
 }
@@ -68,10 +72,14 @@ class EdgeTest : public ::testing::TestWithParam<Edge> {};
 // (along, depth) with depth 1 on the edge's own column or row.
 Dot OnEdge(Edge e, int along, int depth) {
     switch (e) {
-        case Edge::Left: return {depth, along};
-        case Edge::Right: return {16 - depth, along};
-        case Edge::Top: return {along, depth};
-        case Edge::Bottom: return {along, 16 - depth};
+        case Edge::Left:
+            return {depth, along};
+        case Edge::Right:
+            return {16 - depth, along};
+        case Edge::Top:
+            return {along, depth};
+        case Edge::Bottom:
+            return {along, 16 - depth};
     }
     return {0, 0};
 }
@@ -88,8 +96,7 @@ TEST_P(EdgeTest, RegionOnTheFieldsEdgeIsNeverEnclosed) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SearchEnclosure, EdgeTest,
-                         ::testing::Values(Edge::Left, Edge::Right, Edge::Top, Edge::Bottom),
+INSTANTIATE_TEST_SUITE_P(SearchEnclosure, EdgeTest, ::testing::Values(Edge::Left, Edge::Right, Edge::Top, Edge::Bottom),
                          [](const auto& info) { return std::string(EdgeName(info.param)); });
 
 TEST(SearchEnclosure, TestModeChangesNeitherBoardNorCandidates) {
@@ -147,9 +154,19 @@ TEST(SearchEnclosure, CaptureModeRecodesTheRegionAndMarksItInSearchOrder) {
     const Color k = clBlack;
     const Color red = clRed;
     testing::ExpectMarks(p, p.canvas.Of(Prim::Rectangle),
-                         {{{4, 5}, k}, {{4, 4}, red}, {{5, 5}, red}, {{4, 6}, red}, {{3, 5}, red},
-                          {{5, 4}, red}, {{5, 6}, red}, {{6, 4}, red}, {{6, 6}, red}, {{5, 5}, red}, {{7, 4}, red},
-                          {{8, 5}, red}, {{7, 6}, red}});
+                         {{{4, 5}, k},
+                          {{4, 4}, red},
+                          {{5, 5}, red},
+                          {{4, 6}, red},
+                          {{3, 5}, red},
+                          {{5, 4}, red},
+                          {{5, 6}, red},
+                          {{6, 4}, red},
+                          {{6, 6}, red},
+                          {{5, 5}, red},
+                          {{7, 4}, red},
+                          {{8, 5}, red},
+                          {{7, 6}, red}});
     EXPECT_TRUE(p.canvas.Of(Prim::Line).empty());
 }
 

@@ -32,9 +32,7 @@ struct Position {
         return JoinDot(s, c, r, side);
     }
     // As the turn cycle places a dot; returns the dots its captures took.
-    int Play(int side, int c, int r) {
-        return Join(side, c, r) ? CaptureAround(s, canvas, c, r, side, true) : 0;
-    }
+    int Play(int side, int c, int r) { return Join(side, c, r) ? CaptureAround(s, canvas, c, r, side, true) : 0; }
     int PlayAll(int side, std::initializer_list<Dot> dots) {
         int taken = 0;
         for (const auto& [c, r] : dots) taken += Play(side, c, r);
@@ -57,8 +55,8 @@ inline void ExpectOutline(const Position& p, const std::vector<DrawCall>& lines,
     ASSERT_GE(lines.size(), first + path.size() - 1);
     for (std::size_t i = 0; i + 1 < path.size(); ++i) {
         const DrawCall& l = lines[first + i];
-        SCOPED_TRACE(::testing::Message() << "segment " << i << " to (" << path[i + 1].first << ", "
-                                          << path[i + 1].second << ")");
+        SCOPED_TRACE(::testing::Message()
+                     << "segment " << i << " to (" << path[i + 1].first << ", " << path[i + 1].second << ")");
         EXPECT_EQ(l.prim, Prim::Line);
         EXPECT_EQ((std::array<int, 4>{l.x1, l.y1, l.x2, l.y2}),
                   (std::array<int, 4>{p.Px(path[i].first), p.Px(path[i].second), p.Px(path[i + 1].first),
@@ -80,8 +78,8 @@ inline void ExpectMarks(const Position& p, const std::vector<DrawCall>& rects, c
         const DrawCall& m = rects[i];
         const int x = p.Px(marks[i].at.first);
         const int y = p.Px(marks[i].at.second);
-        SCOPED_TRACE(::testing::Message() << "mark " << i << " at (" << marks[i].at.first << ", "
-                                          << marks[i].at.second << ")");
+        SCOPED_TRACE(::testing::Message()
+                     << "mark " << i << " at (" << marks[i].at.first << ", " << marks[i].at.second << ")");
         EXPECT_EQ((std::array<int, 4>{m.x1, m.y1, m.x2, m.y2}), (std::array<int, 4>{x - 1, y - 1, x + 1, y + 1}));
         EXPECT_EQ(m.pen, marks[i].color);
         EXPECT_EQ(m.brush, marks[i].color);

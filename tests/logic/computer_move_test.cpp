@@ -161,12 +161,10 @@ TEST(ComputerMove, ShowsThinkingAndBlocksTheMenusWhileItSearches) {
     g.host.log.clear();
     g.Press(5, 5);
     const std::vector<std::string> want = {
-        "caption Думаю...",
-        Item(MenuItem::Failes, false), Item(MenuItem::Servis, false), Item(MenuItem::Hody, false),
-        Item(MenuItem::Pole, false), Item(MenuItem::Vopros, false),
-        "caption Ваш ход",
-        Item(MenuItem::Failes, true), Item(MenuItem::Servis, true), Item(MenuItem::Hody, true),
-        Item(MenuItem::Pole, true), Item(MenuItem::Vopros, true),
+        "caption Думаю...",          Item(MenuItem::Failes, false), Item(MenuItem::Servis, false),
+        Item(MenuItem::Hody, false), Item(MenuItem::Pole, false),   Item(MenuItem::Vopros, false),
+        "caption Ваш ход",           Item(MenuItem::Failes, true),  Item(MenuItem::Servis, true),
+        Item(MenuItem::Hody, true),  Item(MenuItem::Pole, true),    Item(MenuItem::Vopros, true),
     };
     EXPECT_EQ(g.host.log, want);
     // Events ran during the search, with the game marked busy.

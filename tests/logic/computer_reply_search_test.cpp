@@ -134,8 +134,8 @@ TEST(ProgressPosition, RoundsHalvesToEvenAndClips) {
     struct Case {
         int done, total, want;
     };
-    const Case cases[] = {{1, 8, 12}, {3, 8, 38}, {5, 8, 62}, {1, 3, 33}, {2, 3, 67}, {1, 200, 0},
-                          {3, 200, 2}, {8, 8, 100}, {9, 8, 100}, {40, 3, 100}};
+    const Case cases[] = {{1, 8, 12},  {3, 8, 38},  {5, 8, 62},  {1, 3, 33},  {2, 3, 67},
+                          {1, 200, 0}, {3, 200, 2}, {8, 8, 100}, {9, 8, 100}, {40, 3, 100}};
     for (const auto& k : cases) EXPECT_EQ(ProgressPosition(k.done, k.total), k.want) << k.done << "/" << k.total;
 }
 

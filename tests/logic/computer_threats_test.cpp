@@ -125,8 +125,8 @@ TEST(LabelThreats, LeavesThePositionAndNumbersMarksByTheChainsTheyJoin) {
     Game g = ThreeDotPocket();
     GameState s = g.ThinkingCopy();
     auto rs = NewReply(s);
-    rs->ThreatTable[5][6][2] = 2;    // next to Green's pocket
-    rs->ThreatTable[9][9][2] = 2;    // two marks that touch
+    rs->ThreatTable[5][6][2] = 2;  // next to Green's pocket
+    rs->ThreatTable[9][9][2] = 2;  // two marks that touch
     rs->ThreatTable[10][10][2] = 2;
     rs->ThreatTable[8][3][2] = 2;    // alone
     rs->ThreatTable[5][6][1] = 1;    // both sides

@@ -11,7 +11,9 @@ using testing::Prim;
 
 TEST(Field, PixelToGridRoundsHalvesToEven) {
     GameState s;  // CellStep 20
-    struct Range { int from, to, expected; };
+    struct Range {
+        int from, to, expected;
+    };
     const Range ranges[] = {{0, 13, 0}, {14, 32, 1}, {33, 53, 2}, {54, 72, 3}, {73, 93, 4}};
     for (const auto& k : ranges)
         for (int p = k.from; p <= k.to; ++p) EXPECT_EQ(PixelToGrid(s, p), k.expected) << "pixel " << p;
@@ -25,7 +27,9 @@ TEST(Field, PixelZeroAtTheSmallestStepGivesZero) {
 }
 
 TEST(Field, WindowSizesFollowFieldAndStep) {
-    struct Case { int n, step, width, height; };
+    struct Case {
+        int n, step, width, height;
+    };
     const Case cases[] = {{15, 20, 326, 323}, {63, 35, 2246, 2243}, {10, 5, 61, 58}};
     for (const auto& k : cases) {
         GameState s;

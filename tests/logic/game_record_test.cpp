@@ -64,9 +64,8 @@ TEST_P(GameRecordLog, KeepsTurnsAsTheWindowDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, GameRecordLog,
-                         ::testing::Values(LogCase{"RGRG", 2, "00"}, LogCase{"GRGR", 2, "22"},
-                                           LogCase{"RRG", 2, "00"}, LogCase{"RGGR", 2, "02"},
-                                           LogCase{"GGG", 3, "222"}, LogCase{"RGR", 2, "00"},
+                         ::testing::Values(LogCase{"RGRG", 2, "00"}, LogCase{"GRGR", 2, "22"}, LogCase{"RRG", 2, "00"},
+                                           LogCase{"RGGR", 2, "02"}, LogCase{"GGG", 3, "222"}, LogCase{"RGR", 2, "00"},
                                            LogCase{"R", 1, "0"}));
 
 // The same dots as presses of two humans in the window: the same board,

@@ -14,8 +14,8 @@ namespace kn {
 namespace {
 
 using testing::FakeHost;
-using testing::Prim;
 using testing::Press;
+using testing::Prim;
 
 class Steps : public ::testing::Test {
 protected:
@@ -238,7 +238,7 @@ TEST_F(Steps, FlashDoesNothingWithoutADotOfTheLastPlayerHere) {
     host.canvas.Clear();
     FlashLastDot(s, host);  // no dot yet in this run
     Press(s, host, 3, 3);
-    UndoMove(s, host);      // turn 0 holds no dot
+    UndoMove(s, host);  // turn 0 holds no dot
     host.canvas.Clear();
     FlashLastDot(s, host);
     EXPECT_TRUE(host.canvas.calls.empty());

@@ -150,7 +150,8 @@ TEST(MatchRunner, EngineNames) {
 
 // A small program in the shell's language standing in for a faulty engine.
 std::string Script(const std::string& name, const std::string& body) {
-    const std::string path = (fs::path(::testing::TempDir()) / ("match_runner_" + name + "_" + std::to_string(::getpid()) + ".sh")).string();
+    const std::string path =
+        (fs::path(::testing::TempDir()) / ("match_runner_" + name + "_" + std::to_string(::getpid()) + ".sh")).string();
     std::ofstream(path) << body;
     return "cmd:/bin/sh " + path;
 }
@@ -194,17 +195,20 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"Echoes", "cmd:/bin/cat", "answered \"1 init 10 10 1\""},
                       FaultCase{"Silent", "cmd:/bin/sleep 30", "no answer within 300 ms"},
                       FaultCase{"SameDotTwice", Script("same_dot", kAnswerAll), "suggested 0 0, which is not a free"},
-                      FaultCase{"WrongId", Script("wrong_id", "while read id name rest; do echo \"= 9$id $name\"; done\n"),
+                      FaultCase{"WrongId",
+                                Script("wrong_id", "while read id name rest; do echo \"= 9$id $name\"; done\n"),
                                 "on \"1 init 10 10 1\" answered \"= 91 init\""},
                       FaultCase{"RefusesPlay",
-                                Script("refuses", "while read id name rest; do\n"
-                                                  "  if [ \"$name\" = play ]; then echo \"? $id play\"; "
-                                                  "else echo \"= $id $name 1 1 0\"; fi\n"
-                                                  "done\n"),
+                                Script("refuses",
+                                       "while read id name rest; do\n"
+                                       "  if [ \"$name\" = play ]; then echo \"? $id play\"; "
+                                       "else echo \"= $id $name 1 1 0\"; fi\n"
+                                       "done\n"),
                                 "refused \"3 play 1 1 0\""},
                       FaultCase{"DiesMidGame",
-                                Script("dies", "read id name rest; echo \"= $id $name\"\n"
-                                               "read id name rest; echo \"= $id $name 4 4 0\"\n"),
+                                Script("dies",
+                                       "read id name rest; echo \"= $id $name\"\n"
+                                       "read id name rest; echo \"= $id $name 4 4 0\"\n"),
                                 "the program ended"}),
     [](const auto& info) { return std::string(info.param.name); });
 

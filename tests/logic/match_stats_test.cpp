@@ -40,14 +40,12 @@ TEST_P(EloFigures, MatchTheFormula) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KnownScores, EloFigures,
-                         ::testing::Values(EloCase{50, 100, 0, -68.99, 68.99},
-                                           EloCase{75, 100, 190.85, 119.21, 281.52},
+                         ::testing::Values(EloCase{50, 100, 0, -68.99, 68.99}, EloCase{75, 100, 190.85, 119.21, 281.52},
                                            EloCase{25, 100, -190.85, -281.52, -119.21},
                                            EloCase{32.5, 50, 107.54, 12.37, 222.11},
                                            EloCase{9, 10, 381.70, 158.98, kInf},  // the upper end past p = 1
                                            EloCase{100, 100, kInf, 741.32, kInf},
-                                           EloCase{0, 100, -kInf, -kInf, -741.32},
-                                           EloCase{0, 0, 0, -kInf, kInf}));
+                                           EloCase{0, 100, -kInf, -kInf, -741.32}, EloCase{0, 0, 0, -kInf, kInf}));
 
 TEST(EloFigures, AllWonGrowsSurerWithMoreGames) {
     EXPECT_LT(EstimateElo(10, 10).low, EstimateElo(100, 100).low);

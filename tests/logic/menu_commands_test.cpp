@@ -17,8 +17,8 @@ namespace kn {
 namespace {
 
 using testing::FakeHost;
-using testing::Prim;
 using testing::Press;
+using testing::Prim;
 
 class Menu : public ::testing::Test {
 protected:
@@ -55,8 +55,8 @@ TEST_F(Menu, NewGameAnsweredWithCancelChangesNothing) {
 TEST_F(Menu, TheSizeBoxComesBackUntilASizeInRangeIsEntered) {
     PlayTwoHumansGame();
     using A = std::optional<std::string>;
-    host.inputAnswers = {A("9"), A("64"), A("300"), A("12345678901"), A("1 5"), A(""), A("-12"), A("+12"),
-                         A("12a"), A("10")};
+    host.inputAnswers = {A("9"), A("64"),  A("300"), A("12345678901"), A("1 5"),
+                         A(""),  A("-12"), A("+12"), A("12a"),         A("10")};
     NewGClick(s, host);
     // A refused number up to 254 becomes the next default; larger ones and
     // texts that are no number leave the default as it was.
@@ -119,8 +119,9 @@ TEST_F(Menu, ANewGameKeepsModeLevelSpeedAndZoom) {
 
 int DotSizeFor(int step) {
     // The table of dot sizes by grid step.
-    const struct { int from, to, size; } table[] = {{5, 15, 3}, {16, 19, 4}, {20, 23, 5},
-                                                    {24, 27, 6}, {28, 31, 7}, {32, 35, 8}};
+    const struct {
+        int from, to, size;
+    } table[] = {{5, 15, 3}, {16, 19, 4}, {20, 23, 5}, {24, 27, 6}, {28, 31, 7}, {32, 35, 8}};
     for (const auto& row : table)
         if (step >= row.from && step <= row.to) return row.size;
     return -1;

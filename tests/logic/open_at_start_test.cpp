@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/texts.h"
 #include "game/main_window.h"
 #include "game/open_at_start.h"
-#include "core/texts.h"
 #include "history/history.h"
 #include "history/saved_game.h"
 #include "support/case_name.h"
@@ -55,10 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ArgsCase{"nothing starts a new game", {}, Kind::NewGame, "", ""},
         ArgsCase{"one name opens it", {"game.knv"}, Kind::OpenFile, "game.knv", ""},
-        ArgsCase{"an absolute name as the desktop gives it", {"/home/u/Игры/партия 1.knv"}, Kind::OpenFile,
-                 "/home/u/Игры/партия 1.knv", ""},
-        ArgsCase{"a name after the options end may start with a dash", {"--", "-x.knv"}, Kind::OpenFile, "-x.knv",
+        ArgsCase{"an absolute name as the desktop gives it",
+                 {"/home/u/Игры/партия 1.knv"},
+                 Kind::OpenFile,
+                 "/home/u/Игры/партия 1.knv",
                  ""},
+        ArgsCase{"a name after the options end may start with a dash", {"--", "-x.knv"}, Kind::OpenFile, "-x.knv", ""},
         ArgsCase{"after the options end even a double dash is a name", {"--", "--"}, Kind::OpenFile, "--", ""},
         ArgsCase{"help, long", {"--help"}, Kind::Usage, "", "krannovelt [ФАЙЛ]"},
         ArgsCase{"help, short, after a name", {"game.knv", "-h"}, Kind::Usage, "", "--version"},

@@ -43,13 +43,13 @@ const std::vector<Exchange> kSession = {
     {"13 init 15 15 x", "? 13 init"},
     {"14 init 15 15 18446744073709551616", "? 14 init"},  // the seed past 64 bits
     {"15 init 15 15 18446744073709551615", "= 15 init"},
-    {"16 undo", "? 16 undo"},          // nothing to take back
+    {"16 undo", "? 16 undo"},  // nothing to take back
     {"17 play 4 4 0", "= 17 play 4 4 0"},
-    {"18 play 4 4 1", "? 18 play"},    // occupied
-    {"19 play 15 0 0", "? 19 play"},   // off the field
+    {"18 play 4 4 1", "? 18 play"},   // occupied
+    {"19 play 15 0 0", "? 19 play"},  // off the field
     {"20 play 0 15 0", "? 20 play"},
     {"21 play -1 0 0", "? 21 play"},
-    {"22 play 0 0 2", "? 22 play"},    // no such colour
+    {"22 play 0 0 2", "? 22 play"},  // no such colour
     {"23 play 0 0", "? 23 play"},
     {"24 play 0 0 0 0", "? 24 play"},
     {"25 gen_move 1", "= 25 gen_move 3 3 1"},
@@ -66,10 +66,10 @@ const std::vector<Exchange> kSession = {
     {"36 play 6 4 0", "= 36 play 6 4 0"},  // the crossing is free again
     {"37 gen_move 1", "= 37 gen_move 5 3 1"},
     {"38 FOO", "? 38 FOO"},
-    {"39 Name", "? 39 Name"},          // names are lower case
+    {"39 Name", "? 39 Name"},  // names are lower case
     {"40 name extra", "? 40 name"},
-    {"lonely", "? lonely"},            // an ID and no command
-    {"", ""},                          // blank lines are no command
+    {"lonely", "? lonely"},  // an ID and no command
+    {"", ""},                // blank lines are no command
     {"  \t \r", ""},
     {"x-1\tplay\t 7 7   1\r", "= x-1 play 7 7 1"},  // tabs, runs of blanks, CR
     {"42 play 007 1 0", "= 42 play 7 1 0"},
@@ -105,9 +105,9 @@ TEST(ProtocolSession, RefusedLinesChangeNothing) {
     ASSERT_EQ(session.Game().State().Board[5][5], CellRedCaptured);
     ASSERT_EQ(session.Game().State().CapturedRed, 1);
     const GameRecord before = session.Game();
-    for (const char* line : {"8 play 4 4 0", "9 play 4 4 1", "10 play 9 9 1", "11 init 15 16 3", "12 init 5 5 3",
-                             "13 play 20 20 0", "14 play 1 1 7", "15 gen_move 3", "16 undo now", "17 nonsense",
-                             "18", "19 play 1 1 0 extra"}) {
+    for (const char* line :
+         {"8 play 4 4 0", "9 play 4 4 1", "10 play 9 9 1", "11 init 15 16 3", "12 init 5 5 3", "13 play 20 20 0",
+          "14 play 1 1 7", "15 gen_move 3", "16 undo now", "17 nonsense", "18", "19 play 1 1 0 extra"}) {
         SCOPED_TRACE(line);
         EXPECT_EQ(session.Answer(line)[0], '?');
         EXPECT_TRUE(SameGame(before, session.Game()));

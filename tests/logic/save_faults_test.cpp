@@ -215,7 +215,8 @@ TEST_F(SaveFaults, AFileTheUserMayNotWriteIsRefusedAndStaysAsItWas) {
     ASSERT_EQ(::chmod((dir / "a.knv").c_str(), 0644), 0);
     ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);  // the folder would let the rename through
     std::string skipped;
-    const auto message = InChild(BecomeNobody, [&] { return Save((dir / "a").string()); }, skipped);
+    const auto message = InChild(
+        BecomeNobody, [&] { return Save((dir / "a").string()); }, skipped);
     if (!message) GTEST_SKIP() << skipped;
     EXPECT_EQ(*message, Expected((dir / "a.knv").string(), text::kReasonWriteProtected));
     EXPECT_EQ(ReadFile(dir / "a.knv"), kOld);
@@ -225,7 +226,8 @@ TEST_F(SaveFaults, AFileTheUserMayNotWriteIsRefusedAndStaysAsItWas) {
 TEST_F(SaveFaults, AFolderTheUserMayNotWriteIsRefused) {
     ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
     std::string skipped;
-    const auto message = InChild(BecomeNobody, [&] { return Save((dir / "a").string()); }, skipped);
+    const auto message = InChild(
+        BecomeNobody, [&] { return Save((dir / "a").string()); }, skipped);
     if (!message) GTEST_SKIP() << skipped;
     EXPECT_EQ(*message, Expected((dir / "a.knv").string(), text::kReasonNoAccess));
     EXPECT_TRUE(Names(dir).empty());
@@ -236,7 +238,8 @@ TEST_F(SaveFaults, AFolderTheUserMayNotWriteIsRefused) {
 TEST_F(SaveFaults, LeftoverTemporariesDoNotBlockASaveAndAreLeftAlone) {
     std::set<std::string> leftovers;
     for (int i = 0; i < 100; ++i) leftovers.insert(".knv-save-" + std::to_string(i) + ".tmp");
-    for (const char* name : {".knv-save-aaaaaaaa.tmp", ".knv-save-XXXXXXXX.tmp", ".knv-save-.tmp"}) leftovers.insert(name);
+    for (const char* name : {".knv-save-aaaaaaaa.tmp", ".knv-save-XXXXXXXX.tmp", ".knv-save-.tmp"})
+        leftovers.insert(name);
     for (const auto& name : leftovers) WriteFile(dir / name, "left by a save that was cut off");
     EXPECT_EQ(Save((dir / "a").string()), "");
     EXPECT_EQ(ReadFile(dir / "a.knv"), SavedGameText(s));
@@ -333,8 +336,8 @@ TEST_F(SaveFaults, EveryStepIsTakenInOrderByASave) {
     } steps;
     SetSaveFaultHook(Steps::Hook, &steps);
     EXPECT_EQ(Save((dir / "a").string()), "");
-    const std::vector<SaveStep> expected{SaveStep::Look,     SaveStep::CreateTemporary, SaveStep::Write,
-                                         SaveStep::SyncFile, SaveStep::Close,           SaveStep::Rename,
+    const std::vector<SaveStep> expected{SaveStep::Look,      SaveStep::CreateTemporary, SaveStep::Write,
+                                         SaveStep::SyncFile,  SaveStep::Close,           SaveStep::Rename,
                                          SaveStep::SyncFolder};
     EXPECT_EQ(steps.seen, expected);
 }
@@ -372,8 +375,7 @@ TEST_F(SaveFaults, ALinkIntoAMissingFolderIsRefused) {
     WriteFile(dir / "file", kOld);
     fs::create_symlink("file/real.knv", dir / "through.knv");
     EXPECT_EQ(Save((dir / "game").string()), Expected((dir / "game.knv").string(), text::kReasonLinkToNoFolder));
-    EXPECT_EQ(Save((dir / "through").string()),
-              Expected((dir / "through.knv").string(), text::kReasonLinkToNoFolder));
+    EXPECT_EQ(Save((dir / "through").string()), Expected((dir / "through.knv").string(), text::kReasonLinkToNoFolder));
     EXPECT_EQ(fs::read_symlink(dir / "game.knv"), "gone/real.knv");
     EXPECT_EQ(Names(dir), (std::set<std::string>{"game.knv", "file", "through.knv"}));
     EXPECT_EQ(ReadFile(dir / "file"), kOld);
@@ -413,32 +415,32 @@ TEST_P(Reasons, EachErrorHasItsOwnReason) {
     EXPECT_STREQ(SaveFailureReason({GetParam().error, std::system_category()}), GetParam().reason);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Errno, Reasons,
-    ::testing::Values(ErrnoReason{"no permission", EACCES, text::kReasonNoAccess},
-                      ErrnoReason{"not permitted", EPERM, text::kReasonNoAccess},
-                      ErrnoReason{"no such folder", ENOENT, text::kReasonNoFolder},
-                      ErrnoReason{"a file in the path", ENOTDIR, text::kReasonNoFolder},
-                      ErrnoReason{"a folder", EISDIR, text::kReasonIsFolder},
-                      ErrnoReason{"a folder with files", ENOTEMPTY, text::kReasonIsFolder},
-                      ErrnoReason{"no space", ENOSPC, text::kReasonNoSpace},
-                      ErrnoReason{"quota", EDQUOT, text::kReasonQuota},
-                      ErrnoReason{"file too large", EFBIG, text::kReasonTooLarge},
-                      ErrnoReason{"read-only file system", EROFS, text::kReasonReadOnly},
-                      ErrnoReason{"name too long", ENAMETOOLONG, text::kReasonNameTooLong},
-                      ErrnoReason{"link loop", ELOOP, text::kReasonLinkLoop},
-                      ErrnoReason{"too many open files", EMFILE, text::kReasonTooManyOpen},
-                      ErrnoReason{"too many open files in the system", ENFILE, text::kReasonTooManyOpen},
-                      ErrnoReason{"busy", EBUSY, text::kReasonBusy},
-                      ErrnoReason{"text busy", ETXTBSY, text::kReasonBusy},
-                      ErrnoReason{"a name the disk refuses", EINVAL, text::kReasonBadName},
-                      ErrnoReason{"no memory", ENOMEM, text::kReasonNoMemory},
-                      ErrnoReason{"stale network file", ESTALE, text::kReasonNetwork},
-                      ErrnoReason{"network timeout", ETIMEDOUT, text::kReasonNetwork},
-                      ErrnoReason{"network gone", ENOTCONN, text::kReasonNetwork},
-                      ErrnoReason{"input output error", EIO, text::kReasonIo},
-                      ErrnoReason{"anything else", EXDEV, text::kReasonIo}),
-    testing::CaseName<::testing::TestParamInfo<ErrnoReason>>);
+INSTANTIATE_TEST_SUITE_P(Errno, Reasons,
+                         ::testing::Values(ErrnoReason{"no permission", EACCES, text::kReasonNoAccess},
+                                           ErrnoReason{"not permitted", EPERM, text::kReasonNoAccess},
+                                           ErrnoReason{"no such folder", ENOENT, text::kReasonNoFolder},
+                                           ErrnoReason{"a file in the path", ENOTDIR, text::kReasonNoFolder},
+                                           ErrnoReason{"a folder", EISDIR, text::kReasonIsFolder},
+                                           ErrnoReason{"a folder with files", ENOTEMPTY, text::kReasonIsFolder},
+                                           ErrnoReason{"no space", ENOSPC, text::kReasonNoSpace},
+                                           ErrnoReason{"quota", EDQUOT, text::kReasonQuota},
+                                           ErrnoReason{"file too large", EFBIG, text::kReasonTooLarge},
+                                           ErrnoReason{"read-only file system", EROFS, text::kReasonReadOnly},
+                                           ErrnoReason{"name too long", ENAMETOOLONG, text::kReasonNameTooLong},
+                                           ErrnoReason{"link loop", ELOOP, text::kReasonLinkLoop},
+                                           ErrnoReason{"too many open files", EMFILE, text::kReasonTooManyOpen},
+                                           ErrnoReason{"too many open files in the system", ENFILE,
+                                                       text::kReasonTooManyOpen},
+                                           ErrnoReason{"busy", EBUSY, text::kReasonBusy},
+                                           ErrnoReason{"text busy", ETXTBSY, text::kReasonBusy},
+                                           ErrnoReason{"a name the disk refuses", EINVAL, text::kReasonBadName},
+                                           ErrnoReason{"no memory", ENOMEM, text::kReasonNoMemory},
+                                           ErrnoReason{"stale network file", ESTALE, text::kReasonNetwork},
+                                           ErrnoReason{"network timeout", ETIMEDOUT, text::kReasonNetwork},
+                                           ErrnoReason{"network gone", ENOTCONN, text::kReasonNetwork},
+                                           ErrnoReason{"input output error", EIO, text::kReasonIo},
+                                           ErrnoReason{"anything else", EXDEV, text::kReasonIo}),
+                         testing::CaseName<::testing::TestParamInfo<ErrnoReason>>);
 
 TEST(ReasonsOfRefusals, EachRefusalHasItsOwnReason) {
     EXPECT_STREQ(SaveFailureReason(SaveRefusal::ReadOnlyFile), text::kReasonWriteProtected);
@@ -450,12 +452,24 @@ TEST(ReasonsOfRefusals, EachRefusalHasItsOwnReason) {
 }
 
 TEST(ReasonsOfRefusals, NoTwoKindsOfFailureShareAReason) {
-    const char* all[] = {text::kReasonNoAccess,     text::kReasonNoFolder,         text::kReasonIsFolder,
-                         text::kReasonNoSpace,      text::kReasonReadOnly,         text::kReasonNameTooLong,
-                         text::kReasonIo,           text::kReasonWriteProtected,   text::kReasonLinkToNoFolder,
-                         text::kReasonFolderTakesNoFiles, text::kReasonNotAFile,   text::kReasonQuota,
-                         text::kReasonTooLarge,     text::kReasonLinkLoop,         text::kReasonTooManyOpen,
-                         text::kReasonBusy,         text::kReasonBadName,          text::kReasonNoMemory,
+    const char* all[] = {text::kReasonNoAccess,
+                         text::kReasonNoFolder,
+                         text::kReasonIsFolder,
+                         text::kReasonNoSpace,
+                         text::kReasonReadOnly,
+                         text::kReasonNameTooLong,
+                         text::kReasonIo,
+                         text::kReasonWriteProtected,
+                         text::kReasonLinkToNoFolder,
+                         text::kReasonFolderTakesNoFiles,
+                         text::kReasonNotAFile,
+                         text::kReasonQuota,
+                         text::kReasonTooLarge,
+                         text::kReasonLinkLoop,
+                         text::kReasonTooManyOpen,
+                         text::kReasonBusy,
+                         text::kReasonBadName,
+                         text::kReasonNoMemory,
                          text::kReasonNetwork};
     std::set<std::string> distinct(std::begin(all), std::end(all));
     EXPECT_EQ(distinct.size(), std::size(all));
@@ -536,12 +550,15 @@ TEST_F(SaveFaults, AReadOnlyDiskSaysSo) {
     const fs::path disk = dir / "disk";
     fs::create_directories(disk);
     std::string skipped;
-    const auto result = InChild([&] { return MountTmpfs(disk, "size=64k", [&] { WriteFile(disk / "a.knv", kOld); }, true); },
-                                [&] {
-                                    return Save((disk / "a").string()) + "\n" + Save((disk / "new").string()) + "\n" +
-                                           ReadFile(disk / "a.knv");
-                                },
-                                skipped);
+    const auto result = InChild(
+        [&] {
+            return MountTmpfs(
+                disk, "size=64k", [&] { WriteFile(disk / "a.knv", kOld); }, true);
+        },
+        [&] {
+            return Save((disk / "a").string()) + "\n" + Save((disk / "new").string()) + "\n" + ReadFile(disk / "a.knv");
+        },
+        skipped);
     if (!result) GTEST_SKIP() << skipped;
     EXPECT_EQ(*result, Expected((disk / "a.knv").string(), text::kReasonReadOnly) + "\n" +
                            Expected((disk / "new.knv").string(), text::kReasonReadOnly) + "\n" + kOld);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "support/case_name.h"
 #include <sys/resource.h>
 #include <unistd.h>
+#include "support/case_name.h"
 
 #include <csignal>
 #include <cstring>
@@ -33,8 +33,8 @@ using testing::Press;
 static_assert(std::is_trivially_copyable_v<GameState>);
 
 constexpr const char* kHeader = "Ombrelunaquestrix - Krannovelt ver.0.1";
-const std::string kExample = std::string(kHeader) +
-                             "\r\n15;15;0;0;2;1;\r\n1;1;8;8;\r\n2;1;9;9;\r\n1;2;8;9;\r\n2;2;10;10;\r\n";
+const std::string kExample =
+    std::string(kHeader) + "\r\n15;15;0;0;2;1;\r\n1;1;8;8;\r\n2;1;9;9;\r\n1;2;8;9;\r\n2;2;10;10;\r\n";
 
 std::string Lines(std::initializer_list<std::string> lines) {
     std::string out;
@@ -222,7 +222,6 @@ struct Rejected {
 };
 void PrintTo(const Rejected& c, std::ostream* os) { *os << c.what; }
 
-
 std::string RandomBytes(unsigned seed, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) {
@@ -280,8 +279,7 @@ using testing::CaseName;
 INSTANTIATE_TEST_SUITE_P(
     Table, LoadRejects,
     ::testing::Values(
-        Rejected{"empty file", ""},
-        Rejected{"header only", std::string(kHeader) + "\r\n"},
+        Rejected{"empty file", ""}, Rejected{"header only", std::string(kHeader) + "\r\n"},
         Rejected{"header in other case", "ombrelunaquestrix - krannovelt ver.0.1\r\n15;15;0;0;0;0;\r\n"},
         Rejected{"header with a trailing blank", std::string(kHeader) + " \r\n15;15;0;0;0;0;\r\n"},
         Rejected{"lines ended by CR alone", std::string(kHeader) + "\r15;15;0;0;0;0;\r"},
@@ -290,22 +288,17 @@ INSTANTIATE_TEST_SUITE_P(
         Rejected{"larger than the cap", kExample + std::string(kMaxSavedGameBytes, '\n')},
         Rejected{"game line with five fields", Example("15;15;0;0;2;", {})},
         Rejected{"game line ending without ;", Example("15;15;0;0;0;0", {})},
-        Rejected{"letter in a number", Example("15;15;0;0;0;x;", {})},
-        Rejected{"sign", Example("+15;15;0;0;0;0;", {})},
-        Rejected{"blank", Example(" 15;15;0;0;0;0;", {})},
-        Rejected{"empty field", Example("15;;0;0;0;0;", {})},
-        Rejected{"field size 9", Example("9;9;0;0;0;0;", {})},
-        Rejected{"field size 64", Example("64;64;0;0;0;0;", {})},
+        Rejected{"letter in a number", Example("15;15;0;0;0;x;", {})}, Rejected{"sign", Example("+15;15;0;0;0;0;", {})},
+        Rejected{"blank", Example(" 15;15;0;0;0;0;", {})}, Rejected{"empty field", Example("15;;0;0;0;0;", {})},
+        Rejected{"field size 9", Example("9;9;0;0;0;0;", {})}, Rejected{"field size 64", Example("64;64;0;0;0;0;", {})},
         Rejected{"field size of eleven digits", Example("15;99999999999;0;0;0;0;", {})},
         Rejected{"field size 271", Example("271;271;0;0;0;0;", {})},
         Rejected{"HistoryCount 3970", Example("15;15;0;0;3970;0;", {})},
         Rejected{"HistoryPos above HistoryCount",
                  Example("15;15;0;0;2;3;", {kRecords[0], kRecords[1], kRecords[2], kRecords[3]})},
         Rejected{"count above the crossings", Example("15;15;3970;0;0;0;", {})},
-        Rejected{"side 0", WithRecord(1, "0;1;9;9;")},
-        Rejected{"side 3", WithRecord(1, "3;1;9;9;")},
-        Rejected{"turn 0", WithRecord(1, "2;0;9;9;")},
-        Rejected{"turn above HistoryCount", WithRecord(3, "2;3;10;10;")},
+        Rejected{"side 0", WithRecord(1, "0;1;9;9;")}, Rejected{"side 3", WithRecord(1, "3;1;9;9;")},
+        Rejected{"turn 0", WithRecord(1, "2;0;9;9;")}, Rejected{"turn above HistoryCount", WithRecord(3, "2;3;10;10;")},
         Rejected{"column above FieldCols", WithRecord(2, "1;2;16;9;")},
         Rejected{"row above FieldRows", WithRecord(2, "1;2;8;16;")},
         Rejected{"column of 300", WithRecord(2, "1;2;300;9;")},
@@ -314,8 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
         Rejected{"row zero under a column", WithRecord(2, "1;2;8;0;")},
         Rejected{"column zero under a row", WithRecord(2, "1;2;0;9;")},
         Rejected{"a turn without dots", Example("15;15;0;0;2;1;", {kRecords[0], kRecords[1]})},
-        Rejected{"a dot on a dot", WithRecord(3, "2;2;8;8;")},
-        Rejected{"a dot inside an enclosure", RingThen("5;5;")}),
+        Rejected{"a dot on a dot", WithRecord(3, "2;2;8;8;")}, Rejected{"a dot inside an enclosure", RingThen("5;5;")}),
     CaseName<::testing::TestParamInfo<Rejected>>);
 
 TEST_F(Files, TheRingFileLoadsWhenItsLastDotIsOutside) {
@@ -385,7 +377,6 @@ struct FailedSave {
     const char* reason;
 };
 void PrintTo(const FailedSave& c, std::ostream* os) { *os << c.what; }
-
 
 class SaveFails : public Files, public ::testing::WithParamInterface<FailedSave> {};
 

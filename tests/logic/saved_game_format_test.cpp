@@ -82,8 +82,8 @@ TEST(ParseSavedGame, ReadsTheExample) {
 
 TEST(ParseSavedGame, TakesEachTurnsOrderFromItsRecordLines) {
     auto into = std::make_unique<GameState>();
-    ASSERT_TRUE(ParseSavedGame(
-        Lines({kHeader, "15;15;0;0;2;2;", "1;1;8;8;", "2;1;9;9;", "2;2;10;10;", "1;2;8;9;"}), *into));
+    ASSERT_TRUE(
+        ParseSavedGame(Lines({kHeader, "15;15;0;0;2;2;", "1;1;8;8;", "2;1;9;9;", "2;2;10;10;", "1;2;8;9;"}), *into));
     EXPECT_EQ(into->MoveLogFirst[1], 0);
     EXPECT_EQ(into->MoveLogFirst[2], 2);
     // The last record line was Red's: Green is to move, Red placed last.
@@ -97,7 +97,6 @@ struct Tolerated {
     std::string bytes;
 };
 void PrintTo(const Tolerated& c, std::ostream* os) { *os << c.what; }
-
 
 class ParseTolerated : public ::testing::TestWithParam<Tolerated> {};
 
@@ -121,8 +120,8 @@ using testing::CaseName;
 INSTANTIATE_TEST_SUITE_P(
     Variants, ParseTolerated,
     ::testing::Values(
-        Tolerated{"LF line ends", Lines({kHeader, "15;15;0;0;2;1;", "1;1;8;8;", "2;1;9;9;", "1;2;8;9;", "2;2;10;10;"},
-                                        "\n")},
+        Tolerated{"LF line ends",
+                  Lines({kHeader, "15;15;0;0;2;1;", "1;1;8;8;", "2;1;9;9;", "1;2;8;9;", "2;2;10;10;"}, "\n")},
         Tolerated{"no end on the last line",
                   Lines({kHeader, "15;15;0;0;2;1;", "1;1;8;8;", "2;1;9;9;", "1;2;8;9;"}) + "2;2;10;10;"},
         Tolerated{"blank lines after the records",

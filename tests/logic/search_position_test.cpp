@@ -12,8 +12,8 @@
 
 #include "capture/capture.h"
 #include "capture/chains.h"
-#include "computer/search_position.h"
 #include "capture_position.h"
+#include "computer/search_position.h"
 #include "support/case_name.h"
 #include "support/seeded_random.h"
 
@@ -82,8 +82,8 @@ TEST_P(SearchPositionTrials, DotsGiveTheGamesAnswersAndBoard) {
             const auto [c, r] = FreeCrossing(game.s, rnd, true);
             const int side = rnd.Between(1, 2);
             const int i = SearchPosition::At(c, r);
-            SCOPED_TRACE(::testing::Message() << "trial dot " << k << " of side " << side << " at (" << c << ", "
-                                              << r << ")");
+            SCOPED_TRACE(::testing::Message()
+                         << "trial dot " << k << " of side " << side << " at (" << c << ", " << r << ")");
             game.s.Board[c][r] = static_cast<std::uint8_t>(side);
             const bool gameCloses = JoinDot(game.s, c, r, side);
             const int gameTaken = gameCloses ? CaptureAround(game.s, game.canvas, c, r, side, false) : 0;
@@ -179,9 +179,9 @@ TEST_P(SearchPositionTrials, WallsAwayFromWhatWasLookedAtChangeNothing) {
                 const int wc = SearchPosition::Col(wall), wr = SearchPosition::Row(wall);
                 const bool outsideList = listed[wall] == 0, outsideBox = !box.Contains(wc, wr);
                 if (!outsideList && !outsideBox) continue;
-                SCOPED_TRACE(::testing::Message() << "dot (" << c << ", " << r << ") of side " << side << ", wall ("
-                                                  << wc << ", " << wr << ")" << (outsideList ? " unlisted" : "")
-                                                  << (outsideBox ? " outside the box" : ""));
+                SCOPED_TRACE(::testing::Message()
+                             << "dot (" << c << ", " << r << ") of side " << side << ", wall (" << wc << ", " << wr
+                             << ")" << (outsideList ? " unlisted" : "") << (outsideBox ? " outside the box" : ""));
                 const int mark = trial.Mark();
                 trial.SetBoard(wall, static_cast<std::uint8_t>(side));
                 ASSERT_EQ(trial.CaptureIfPlaced(i, side), taken);

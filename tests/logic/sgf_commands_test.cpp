@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "core/texts.h"
 #include "game/menu_commands.h"
 #include "game/sgf_commands.h"
-#include "core/texts.h"
 #include "history/history.h"
 #include "support/play.h"
 
@@ -53,7 +53,8 @@ protected:
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("sgf-commands-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+        dir = fs::temp_directory_path() /
+              ("sgf-commands-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         // Against the computer: two turns of two dots each.

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "core/texts.h"
 #include "game/menu_commands.h"
 #include "game/sgf_commands.h"
-#include "core/texts.h"
 #include "history/history.h"
 #include "history/saved_game.h"
 #include "history/sgf.h"
@@ -166,12 +166,12 @@ TEST_P(SgfPlayedRoundTrip, GivesTheSavedGame) {
     fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Games, SgfPlayedRoundTrip,
-    ::testing::Values(PlayedCase{"Red10", 10, 2, 1, false}, PlayedCase{"Green15", 15, 2, 2, false},
-                      PlayedCase{"Green15SteppedBack", 15, 3, 2, true}, PlayedCase{"Red30Level3", 30, 3, 1, false},
-                      PlayedCase{"Green52", 52, 2, 2, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Games, SgfPlayedRoundTrip,
+                         ::testing::Values(PlayedCase{"Red10", 10, 2, 1, false}, PlayedCase{"Green15", 15, 2, 2, false},
+                                           PlayedCase{"Green15SteppedBack", 15, 3, 2, true},
+                                           PlayedCase{"Red30Level3", 30, 3, 1, false},
+                                           PlayedCase{"Green52", 52, 2, 2, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kn

@@ -70,8 +70,7 @@ TEST(StrongEngine, AnswersOnlyFreeCrossingsOfSeededPositions) {
                 side = 3 - side;
             }
             for (int c = 1; c <= size; ++c)
-                for (int r = 1; r <= size; ++r)
-                    captured += g.s().Board[c][r] >= CellRedCaptured;
+                for (int r = 1; r <= size; ++r) captured += g.s().Board[c][r] >= CellRedCaptured;
             if (BoardFull(g.s())) continue;
             const Suggestion a = engine.Think(g.s(), side, Fixed(size == 30 ? 60 : 300, seed));
             SCOPED_TRACE(::testing::Message() << "size " << size << " seed " << seed);
@@ -150,8 +149,8 @@ TEST(StrongEngine, TakesTheLastGapOfABigRing) {
 // A ladder along the top edge: Red's dot at (3, 2) in a Green tube, a
 // wall on row 3 and dots at (2, 2) and (8, 2). Green plays (3, 1) and
 // threatens (4, 2); Red escapes along row 2 and Green follows on row 1
-// until the ring closes at the tube's end and takes Red's dots. With a Red breaker at (6, 1) the escape reaches the edge, where a
-// chain cannot be enclosed, and the chase is refused.
+// until the ring closes at the tube's end and takes Red's dots. With a Red breaker at (6, 1) the escape reaches the
+// edge, where a chain cannot be enclosed, and the chase is refused.
 Game EdgeLadder(bool breaker) {
     Game g(10);
     g.Put(1, 3, 2);

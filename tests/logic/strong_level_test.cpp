@@ -22,8 +22,8 @@ namespace kn {
 namespace {
 
 using testing::FakeHost;
-using testing::Prim;
 using testing::Press;
+using testing::Prim;
 
 constexpr std::uint64_t kPlayouts = 3000;
 

@@ -11,8 +11,8 @@ namespace kn {
 namespace {
 
 using testing::FakeHost;
-using testing::Prim;
 using testing::Press;
+using testing::Prim;
 
 class TwoHumans : public ::testing::Test {
 protected:
@@ -113,7 +113,7 @@ TEST_F(TwoHumans, APressAfterSteppingBackCutsTheUndoneTurns) {
 TEST_F(TwoHumans, ANewGameNeverLetsAnOldSlotReappear) {
     testing::PlayAll(s, host, {{2, 2}, {3, 3}, {4, 4}});
     DrawField(s, host, false);
-    Press(s, host, 9, 9);  // Red again, record 1; the old record 1 had no Green dot
+    Press(s, host, 9, 9);    // Red again, record 1; the old record 1 had no Green dot
     Press(s, host, 10, 10);  // Green, record 2, whose old Red slot is empty; old Green slot too
     RedrawAll(s, host);
     int dots = 0;
@@ -154,8 +154,22 @@ TEST_F(TwoHumans, ADotThatClosesNothingDrawsOnlyItself) {
 TEST_F(TwoHumans, RedrawRebuildsWhatPlayProducedWithTakeOvers) {
     PlayDiamond(s, host);
     // Green surrounds Red's diamond; Red answers far away.
-    testing::PlayAll(s, host, {{5, 3}, {12, 1}, {4, 4}, {12, 3}, {3, 5}, {12, 5}, {4, 6}, {12, 7},
-                               {5, 7}, {12, 9}, {6, 6}, {12, 11}, {7, 5}, {12, 13}, {6, 4}});
+    testing::PlayAll(s, host,
+                     {{5, 3},
+                      {12, 1},
+                      {4, 4},
+                      {12, 3},
+                      {3, 5},
+                      {12, 5},
+                      {4, 6},
+                      {12, 7},
+                      {5, 7},
+                      {12, 9},
+                      {6, 6},
+                      {12, 11},
+                      {7, 5},
+                      {12, 13},
+                      {6, 4}});
     ASSERT_EQ(s.Board[5][4], CellRedCaptured);
     ASSERT_EQ(s.Board[5][5], CellGreen);
     const GameState played = s;

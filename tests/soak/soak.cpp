@@ -55,7 +55,7 @@ struct GameSetup {
     int level = 2;
     bool fast = false;
     bool humanGreen = false;
-    int presses = 0;  // placed human dots before the game stops; 0: to a full board
+    int presses = 0;      // placed human dots before the game stops; 0: to a full board
     bool events = false;  // repaints and presses arrive while the computer thinks
     // Steps, saves and zooms (each a full redraw) per 100 of the usual rate,
     // and how often the check replays the whole log (1: after every action).
@@ -107,8 +107,11 @@ public:
     // One game in a freshly started window, with a generator of its own, so
     // that --only plays a game exactly as the whole set does.
     Soak(std::uint64_t seed, int index, std::filesystem::path folder, double slowReply, int threads)
-        : seed_(seed), index_(index), rng_(seed * 1000003u + static_cast<std::uint64_t>(index)),
-          folder_(std::move(folder)), slowReply_(slowReply) {
+        : seed_(seed),
+          index_(index),
+          rng_(seed * 1000003u + static_cast<std::uint64_t>(index)),
+          folder_(std::move(folder)),
+          slowReply_(slowReply) {
         host_.game = s_.get();
         if (threads > 0) LimitHelpers(*host_.Helpers(), threads - 1);
         play_.Start();
@@ -205,9 +208,8 @@ private:
             std::fwrite(gameBefore_.data(), 1, gameBefore_.size(), f);
             std::fclose(f);
         }
-        std::printf("slow reply: %.2f s to the press on (%d, %d) at level %d%s; the game before it is in %s\n",
-                    seconds, s_->PlacedCol, s_->PlacedRow, setup_->level, setup_->fast ? " with best speed" : "",
-                    file.c_str());
+        std::printf("slow reply: %.2f s to the press on (%d, %d) at level %d%s; the game before it is in %s\n", seconds,
+                    s_->PlacedCol, s_->PlacedRow, setup_->level, setup_->fast ? " with best speed" : "", file.c_str());
         std::fflush(stdout);
     }
 
@@ -411,7 +413,8 @@ int main(int argc, char** argv) {
         } else if (a == "--threads" && i + 1 < argc) {
             threads = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: krannovelt_soak [--full] [--seed N] [--only TEXT] [--slow SECONDS] [--threads N]\n");
+            std::fprintf(stderr,
+                         "usage: krannovelt_soak [--full] [--seed N] [--only TEXT] [--slow SECONDS] [--threads N]\n");
             return 2;
         }
     }
@@ -430,19 +433,22 @@ int main(int argc, char** argv) {
         Soak soak(seed, static_cast<int>(i), folder, slowReply, threads);
         const Figures f = soak.Play(set[i]);
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-        std::printf("%-40s %6lld presses %5lld dots %5lld replies (slowest %.3f s, hash %016llx) %5lld steps %3lld "
-                    "saves %7.2f s\n",
-                    Name(set[i]).c_str(), f.presses, f.placed, f.replies, f.slowestReply,
-                    static_cast<unsigned long long>(f.replyHash), f.steps, f.saves, seconds);
+        std::printf(
+            "%-40s %6lld presses %5lld dots %5lld replies (slowest %.3f s, hash %016llx) %5lld steps %3lld "
+            "saves %7.2f s\n",
+            Name(set[i]).c_str(), f.presses, f.placed, f.replies, f.slowestReply,
+            static_cast<unsigned long long>(f.replyHash), f.steps, f.saves, seconds);
         std::fflush(stdout);
         total.Add(f);
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("total: %lld games (%lld to a full board), %lld presses (%lld placed, %lld ignored), %lld computer "
-                "replies (%.2f s, slowest %.3f s, hash %016llx), %lld steps, %lld save/load round trips, %lld new games, "
-                "%lld zooms, %.2f s\n",
-                total.games, total.fullBoards, total.presses, total.placed, total.ignored, total.replies,
-                total.replySeconds, total.slowestReply, static_cast<unsigned long long>(total.replyHash), total.steps, total.saves, total.newGames, total.zooms, seconds);
+    std::printf(
+        "total: %lld games (%lld to a full board), %lld presses (%lld placed, %lld ignored), %lld computer "
+        "replies (%.2f s, slowest %.3f s, hash %016llx), %lld steps, %lld save/load round trips, %lld new games, "
+        "%lld zooms, %.2f s\n",
+        total.games, total.fullBoards, total.presses, total.placed, total.ignored, total.replies, total.replySeconds,
+        total.slowestReply, static_cast<unsigned long long>(total.replyHash), total.steps, total.saves, total.newGames,
+        total.zooms, seconds);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return 0;

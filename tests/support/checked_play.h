@@ -119,11 +119,12 @@ public:
             ++gameOver;
         }
         if (gameOver != (full ? 1 : 0))
-            return "game-over message shown " + std::to_string(gameOver) + " times, board full: " +
-                   (full ? "yes" : "no");
+            return "game-over message shown " + std::to_string(gameOver) +
+                   " times, board full: " + (full ? "yes" : "no");
 
         const int expectPlayer = versus ? b.CurrentPlayer : editing ? human : other;
-        if (s_.CurrentPlayer != expectPlayer) return "CurrentPlayer " + std::to_string(s_.CurrentPlayer) + " after the press";
+        if (s_.CurrentPlayer != expectPlayer)
+            return "CurrentPlayer " + std::to_string(s_.CurrentPlayer) + " after the press";
         if (host_.PanelText(1) != text::ScoreText(s_.CapturedRed, s_.CapturedGreen)) return "score panel stale";
         if (host_.PanelText(0) != (editing ? panel0 : text::TurnText(s_.CurrentPlayer))) return "turn panel wrong";
         if (host_.Progress() != 0) return "progress bar left at " + std::to_string(host_.Progress());
@@ -194,7 +195,8 @@ public:
         if (s_.LastWasTurn != 0) return "LastWasTurn set after loading";
         if (lastSide != 0 && (s_.CurrentPlayer != 3 - lastSide || s_.LastPlayer != lastSide))
             return "side to move after loading";
-        if (lastSide == 0 && (s_.CurrentPlayer != 1 || s_.LastPlayer != b.LastPlayer)) return "side after loading an empty game";
+        if (lastSide == 0 && (s_.CurrentPlayer != 1 || s_.LastPlayer != b.LastPlayer))
+            return "side after loading an empty game";
         return Position();
     }
 
@@ -245,15 +247,18 @@ private:
             RedoMove(s_, host_);
         const char* name = back ? "step back" : "step forward";
         if (!moves) {
-            if (std::string d = StateDifference(*before_, s_); !d.empty()) return std::string("a refused ") + name + " changed " + d;
+            if (std::string d = StateDifference(*before_, s_); !d.empty())
+                return std::string("a refused ") + name + " changed " + d;
             return "";
         }
         const GameState& b = *before_;
         if (s_.HistoryPos != b.HistoryPos + (back ? -1 : 1) || s_.HistoryCount != b.HistoryCount)
             return std::string(name) + " moved the counters wrongly";
-        if (std::string d = LogDifference(b, s_, kMaxTurns); !d.empty()) return std::string(name) + " changed the log at " + d;
+        if (std::string d = LogDifference(b, s_, kMaxTurns); !d.empty())
+            return std::string(name) + " changed the log at " + d;
         if (s_.LastWasTurn != 0) return std::string(name) + " left LastWasTurn set";
-        if (s_.CurrentPlayer != (flips ? 3 - b.CurrentPlayer : b.CurrentPlayer)) return std::string(name) + ": side to move";
+        if (s_.CurrentPlayer != (flips ? 3 - b.CurrentPlayer : b.CurrentPlayer))
+            return std::string(name) + ": side to move";
         if (s_.LastPlayer != b.LastPlayer) return std::string(name) + " changed LastPlayer";
         if (host_.PanelText(0) != text::TurnText(s_.CurrentPlayer) ||
             host_.PanelText(1) != text::ScoreText(s_.CapturedRed, s_.CapturedGreen))

@@ -21,8 +21,8 @@ class CheckingHost final : public BasicHost {
 public:
     // Messages shown since the caller last cleared them.
     std::vector<std::string> messages;
-    std::deque<bool> confirmAnswers;           // empty: OK
-    std::deque<std::string> sizeAnswers;       // empty: fallbackSize
+    std::deque<bool> confirmAnswers;      // empty: OK
+    std::deque<std::string> sizeAnswers;  // empty: fallbackSize
     std::string fallbackSize = "15";
     std::optional<std::string> saveName, openName;
     int sizeBoxes = 0;

@@ -33,25 +33,23 @@ inline std::string Difference(const GameState& a, const GameState& b, bool whole
     if (a.m != b.m) return #m;
 #define KN_SAME_TABLE(m) \
     if (std::memcmp(&a.m, &b.m, sizeof a.m) != 0) return #m;
-    KN_SAME_VALUE(FieldCols) KN_SAME_VALUE(FieldRows)
-    KN_SAME_TABLE(Board)
-    if (whole || a.HistoryPos > 0 || b.HistoryPos > 0) {
-        KN_SAME_VALUE(DotsMinCol) KN_SAME_VALUE(DotsMinRow) KN_SAME_VALUE(DotsMaxCol) KN_SAME_VALUE(DotsMaxRow)
-        KN_SAME_VALUE(AreaLeft) KN_SAME_VALUE(AreaTop) KN_SAME_VALUE(AreaRight) KN_SAME_VALUE(AreaBottom)
+    KN_SAME_VALUE(FieldCols)
+    KN_SAME_VALUE(FieldRows) KN_SAME_TABLE(Board) if (whole || a.HistoryPos > 0 || b.HistoryPos > 0) {
+        KN_SAME_VALUE(DotsMinCol)
+        KN_SAME_VALUE(DotsMinRow) KN_SAME_VALUE(DotsMaxCol) KN_SAME_VALUE(DotsMaxRow) KN_SAME_VALUE(AreaLeft)
+            KN_SAME_VALUE(AreaTop) KN_SAME_VALUE(AreaRight) KN_SAME_VALUE(AreaBottom)
     }
     if (whole) KN_SAME_TABLE(Candidates)
-    KN_SAME_TABLE(Chains) KN_SAME_VALUE(NextChain)
-    KN_SAME_TABLE(MoveLogX) KN_SAME_TABLE(MoveLogY) KN_SAME_TABLE(MoveLogFirst)
-    KN_SAME_VALUE(HistoryCount) KN_SAME_VALUE(HistoryPos) KN_SAME_VALUE(LastWasTurn)
-    KN_SAME_VALUE(CapturedRed) KN_SAME_VALUE(CapturedGreen)
-    KN_SAME_VALUE(CurrentPlayer) KN_SAME_VALUE(LastPlayer)
-    KN_SAME_VALUE(PlacedCol) KN_SAME_VALUE(PlacedRow) KN_SAME_VALUE(ReplyCol) KN_SAME_VALUE(ReplyRow)
-    KN_SAME_VALUE(ComputerBusy) KN_SAME_VALUE(SkillLevel)
-    KN_SAME_VALUE(CellStep) KN_SAME_VALUE(DotSize) KN_SAME_VALUE(FieldHeightPx) KN_SAME_VALUE(FieldShown)
-    if (whole) {
-        KN_SAME_TABLE(SearchMark) KN_SAME_TABLE(OutlineMark)
-        KN_SAME_VALUE(OutlineStartCol) KN_SAME_VALUE(OutlineStartRow)
-        KN_SAME_VALUE(NextChainSave)
+    KN_SAME_TABLE(Chains)
+    KN_SAME_VALUE(NextChain) KN_SAME_TABLE(MoveLogX) KN_SAME_TABLE(MoveLogY) KN_SAME_TABLE(MoveLogFirst)
+        KN_SAME_VALUE(HistoryCount) KN_SAME_VALUE(HistoryPos) KN_SAME_VALUE(LastWasTurn) KN_SAME_VALUE(CapturedRed)
+            KN_SAME_VALUE(CapturedGreen) KN_SAME_VALUE(CurrentPlayer) KN_SAME_VALUE(LastPlayer) KN_SAME_VALUE(PlacedCol)
+                KN_SAME_VALUE(PlacedRow) KN_SAME_VALUE(ReplyCol) KN_SAME_VALUE(ReplyRow) KN_SAME_VALUE(ComputerBusy)
+                    KN_SAME_VALUE(SkillLevel) KN_SAME_VALUE(CellStep) KN_SAME_VALUE(DotSize)
+                        KN_SAME_VALUE(FieldHeightPx) KN_SAME_VALUE(FieldShown) if (whole) {
+        KN_SAME_TABLE(SearchMark)
+        KN_SAME_TABLE(OutlineMark) KN_SAME_VALUE(OutlineStartCol) KN_SAME_VALUE(OutlineStartRow)
+            KN_SAME_VALUE(NextChainSave)
     }
 #undef KN_SAME_VALUE
 #undef KN_SAME_TABLE
@@ -78,8 +76,7 @@ inline std::string LogDifference(const GameState& a, const GameState& b, int las
 class PositionChecker {
 public:
     std::string Fault(const GameState& s, bool replay = true) {
-        if (s.FieldCols < kMinField || s.FieldCols > kMaxField || s.FieldRows < kMinField ||
-            s.FieldRows > kMaxField)
+        if (s.FieldCols < kMinField || s.FieldCols > kMaxField || s.FieldRows < kMinField || s.FieldRows > kMaxField)
             return "field size " + std::to_string(s.FieldCols) + "x" + std::to_string(s.FieldRows);
         if (s.HistoryCount > kMaxTurns || s.HistoryPos > s.HistoryCount)
             return "log counters " + std::to_string(s.HistoryPos) + "/" + std::to_string(s.HistoryCount);
@@ -138,8 +135,7 @@ private:
                 if (code != side && code != side + 2)
                     return slot + ": its crossing " + At(c, r) + " holds " + std::to_string(code);
                 if (owner_[c][r] != 0)
-                    return slot + ": crossing " + At(c, r) + " already taken in record " +
-                           std::to_string(owner_[c][r]);
+                    return slot + ": crossing " + At(c, r) + " already taken in record " + std::to_string(owner_[c][r]);
                 owner_[c][r] = static_cast<std::uint16_t>(t);
                 ++logged;
             }

@@ -1,15 +1,15 @@
 // The About box as laid out, its picture, notice and links, and its modal
 // showing from the menu.
-#include <QGroupBox>
 #include <QDesktopServices>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "core/platform.h"
@@ -69,7 +69,8 @@ void AboutBoxTest::initTestCase() {
 
 void AboutBoxTest::cleanupTestCase() {
     qputenv("PATH", path_);
-    for (const char* scheme : {"http", "https", "mailto"}) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    for (const char* scheme : {"http", "https", "mailto"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
 }
 
 void AboutBoxTest::windowAsDesigned() {
@@ -111,7 +112,7 @@ void AboutBoxTest::controlsAtTheirPlaces() {
     QFETCH(bool, inGroupBox);
     TForm2 box;
     const QMap<QString, QWidget*> controls{
-        {"Bevel1", box.Bevel1}, {"Label1", box.Label1}, {"Label2", box.Label2}, {"Image1", box.Image1},
+        {"Bevel1", box.Bevel1}, {"Label1", box.Label1}, {"Label2", box.Label2},       {"Image1", box.Image1},
         {"Bevel2", box.Bevel2}, {"Label5", box.Label5}, {"GroupBox1", box.GroupBox1}, {"Memo1", box.Memo1},
         {"Label3", box.Label3}, {"Label4", box.Label4},
     };
@@ -122,8 +123,10 @@ void AboutBoxTest::controlsAtTheirPlaces() {
     QVERIFY(w->width() >= geometry.width());
     QVERIFY(w->height() >= geometry.height());
     const bool holdsText = qobject_cast<QLabel*>(w) && w != box.Image1;
-    if (control == QLatin1String("Bevel1")) QCOMPARE(w->size(), box.size() - QSize(0, 1));
-    else if (!holdsText && control != QLatin1String("GroupBox1")) QCOMPARE(w->size(), geometry.size());
+    if (control == QLatin1String("Bevel1"))
+        QCOMPARE(w->size(), box.size() - QSize(0, 1));
+    else if (!holdsText && control != QLatin1String("GroupBox1"))
+        QCOMPARE(w->size(), geometry.size());
     QCOMPARE(w->parentWidget(), inGroupBox ? static_cast<QWidget*>(box.GroupBox1) : static_cast<QWidget*>(&box));
 }
 
@@ -230,8 +233,10 @@ void AboutBoxTest::linkNothingOpensShowsItsAddress() {
     QList<QUrl> asked;
     box.SetLinkOpener([&](const QUrl& url, std::function<void()> failed) {
         asked << url;
-        if (later) QTimer::singleShot(20, failed);
-        else failed();
+        if (later)
+            QTimer::singleShot(20, failed);
+        else
+            failed();
     });
     QString text, title, selected;
     uitest::ModalAnswer answer([&](QWidget* w) {

@@ -111,15 +111,13 @@ void HelpTest::helpNamesEveryCommandAndShortcut() {
     const QString text = viewer.Browser()->toPlainText();
     const char* expected[] = {
         // the rules, the modes, the levels and the files
-        "Правила игры", "Окружение", "Конец игры", "пленн", "Против Компьютера", "Два игрока",
-        "Редактирование", "Кретин", "Чуть умнее", "Обеспечить наилучшее быстродействие", ".knv",
-        "Неправильный файл",
+        "Правила игры", "Окружение", "Конец игры", "пленн", "Против Компьютера", "Два игрока", "Редактирование",
+        "Кретин", "Чуть умнее", "Обеспечить наилучшее быстродействие", ".knv", "Неправильный файл",
         // every command with its short-cut
         "Сохранить", "F2", "Загрузить", "F3", "Новая игра", "Назад на один ход", "Ctrl+U", "Вперёд на один ход",
         "Ctrl+R", "Последняя точка", "Ctrl+V", "Больше", "Shift+Ins", "Меньше", "Ctrl+Ins", "Помощь", "F1",
         "О программе", "Ctrl+F1"};
-    for (const char* e : expected)
-        QVERIFY2(text.contains(T(e)), e);
+    for (const char* e : expected) QVERIFY2(text.contains(T(e)), e);
 }
 
 void HelpTest::buildPutsTheFileBesideTheProgram() {
@@ -137,8 +135,8 @@ void HelpTest::placedBesideTheGame_data() {
     const QRect wide(0, 0, 1280, 1024);
     // A page to the right of the game, its top level with the game's.
     QTest::newRow("room on the right") << QRect(0, 0, 330, 388) << wide << QRect(334, 0, 620, 520);
-    QTest::newRow("less room on the right") << QRect(0, 0, 330, 388) << QRect(0, 0, 800, 800)
-                                            << QRect(334, 0, 466, 520);
+    QTest::newRow("less room on the right")
+        << QRect(0, 0, 330, 388) << QRect(0, 0, 800, 800) << QRect(334, 0, 466, 520);
     QTest::newRow("room on the left only") << QRect(800, 100, 330, 388) << wide << QRect(176, 100, 620, 520);
     QTest::newRow("less room on the left") << QRect(500, 100, 700, 388) << wide << QRect(0, 100, 496, 520);
     // Kept on the screen: raised to end at the screen's bottom.
@@ -147,8 +145,7 @@ void HelpTest::placedBesideTheGame_data() {
     QTest::newRow("second screen") << QRect(1300, 50, 330, 388) << QRect(1280, 0, 1280, 1024)
                                    << QRect(1634, 50, 620, 520);
     // No side has room for a narrow page: at the edge of the roomier side.
-    QTest::newRow("game almost as wide as the screen") << QRect(100, 0, 1000, 700) << wide
-                                                       << QRect(920, 0, 360, 520);
+    QTest::newRow("game almost as wide as the screen") << QRect(100, 0, 1000, 700) << wide << QRect(920, 0, 360, 520);
     QTest::newRow("game wider than the screen") << QRect(0, 0, 1280, 1000) << wide << QRect(920, 0, 360, 520);
 }
 
@@ -175,8 +172,11 @@ void HelpTest::opensBesideTheMainWindow() {
     const QRect help = form.Help()->frameGeometry();
     const QRect avail = form.screen()->availableGeometry();
     QVERIFY2(!help.intersects(game), qPrintable(QStringLiteral("help %1,%2 %3x%4 over the game's %5 wide")
-                                                     .arg(help.x()).arg(help.y()).arg(help.width())
-                                                     .arg(help.height()).arg(game.width())));
+                                                    .arg(help.x())
+                                                    .arg(help.y())
+                                                    .arg(help.width())
+                                                    .arg(help.height())
+                                                    .arg(game.width())));
     QVERIFY(help.left() > game.right());
     QVERIFY(avail.contains(help));
     QVERIFY(help.width() >= 360);

@@ -90,7 +90,7 @@ void MainWindowTest::startsAsDesigned() {
     };
     const Tick ticks[] = {
         {MenuItem::ProtKomp, true, true}, {MenuItem::Redaktor, false, false}, {MenuItem::Bistr, false, true},
-        {MenuItem::Na2, true, true},      {MenuItem::Na3, false, true},      {MenuItem::Na4, false, true},
+        {MenuItem::Na2, true, true},      {MenuItem::Na3, false, true},       {MenuItem::Na4, false, true},
     };
     for (const Tick& t : ticks) {
         QCOMPARE(form.Action(t.item)->isChecked(), t.checked);
@@ -222,18 +222,18 @@ void MainWindowTest::fieldIsPaintedOnFirstShow() {
     ShowPainted(form);
     const QImage field = form.Field()->grab().toImage();
     const QColor green = Q(kn::clGreen), gray = Q(kn::clGray), white = Q(kn::clWhite), light = Q(kn::cl3DLight);
-    QCOMPARE(uitest::GrabbedPixel(field, 0, 0), green);      // the frame, width 3, centred on (1, 1)
+    QCOMPARE(uitest::GrabbedPixel(field, 0, 0), green);  // the frame, width 3, centred on (1, 1)
     QCOMPARE(uitest::GrabbedPixel(field, 2, 100), green);
     QCOMPARE(uitest::GrabbedPixel(field, 325, 100), green);  // right edge at FieldWidthPx - 1
     QCOMPARE(uitest::GrabbedPixel(field, 100, 323), green);  // bottom edge down to FieldHeightPx
     QCOMPARE(uitest::GrabbedPixel(field, 100, 324), light);  // the strip below the frame
     QCOMPARE(uitest::GrabbedPixel(field, 13, 13), white);
     QCOMPARE(uitest::GrabbedPixel(field, 3, 3), white);
-    QCOMPARE(uitest::GrabbedPixel(field, 23, 23), gray);     // crossing (1, 1)
-    QCOMPARE(uitest::GrabbedPixel(field, 303, 303), gray);   // crossing (15, 15)
-    QCOMPARE(uitest::GrabbedPixel(field, 3, 23), gray);      // a horizontal line starts at x = 3
-    QCOMPARE(uitest::GrabbedPixel(field, 322, 23), gray);    // ... and ends before x = 323
-    QCOMPARE(uitest::GrabbedPixel(field, 23, 320), gray);    // a vertical line ends before y = 321
+    QCOMPARE(uitest::GrabbedPixel(field, 23, 23), gray);    // crossing (1, 1)
+    QCOMPARE(uitest::GrabbedPixel(field, 303, 303), gray);  // crossing (15, 15)
+    QCOMPARE(uitest::GrabbedPixel(field, 3, 23), gray);     // a horizontal line starts at x = 3
+    QCOMPARE(uitest::GrabbedPixel(field, 322, 23), gray);   // ... and ends before x = 323
+    QCOMPARE(uitest::GrabbedPixel(field, 23, 320), gray);   // a vertical line ends before y = 321
     QCOMPARE(uitest::GrabbedPixel(field, 23, 321), green);
     QCOMPARE(uitest::GrabbedPixel(field, 24, 24), white);
 

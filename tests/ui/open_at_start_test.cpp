@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "game/open_at_start.h"
 #include "core/texts.h"
+#include "game/open_at_start.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/application.h"
 #include "ui/field_view.h"
@@ -59,9 +59,7 @@ private slots:
     void theProgramAnswersInTheTerminal();
 };
 
-void OpenAtStartTest::initTestCase() {
-    SetUpApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-}
+void OpenAtStartTest::initTestCase() { SetUpApplication(*qobject_cast<QApplication*>(QCoreApplication::instance())); }
 
 void OpenAtStartTest::theSavedGameOpensInTheWindow() {
     QTemporaryDir dir;
@@ -110,8 +108,9 @@ void OpenAtStartTest::aBadFileGivesTheMessageOverANewGame_data() {
     QTest::newRow("no such file") << QStringLiteral("missing.knv") << QByteArray();
     QTest::newRow("not a saved game") << QStringLiteral("notes.knv") << QByteArray("Dots\r\n15;15;\r\n");
     QTest::newRow("a dot off the field") << QStringLiteral("off.knv")
-                                         << QByteArray("Ombrelunaquestrix - Krannovelt ver.0.1\r\n15;15;0;0;1;1;\r\n"
-                                                       "1;1;16;2;\r\n2;1;0;0;\r\n");
+                                         << QByteArray(
+                                                "Ombrelunaquestrix - Krannovelt ver.0.1\r\n15;15;0;0;1;1;\r\n"
+                                                "1;1;16;2;\r\n2;1;0;0;\r\n");
 }
 
 void OpenAtStartTest::aBadFileGivesTheMessageOverANewGame() {
@@ -176,8 +175,10 @@ void OpenAtStartTest::theProgramAnswersInTheTerminal() {
     QCOMPARE(p.exitCode(), exitCode);
     const QString stdOut = QString::fromUtf8(p.readAllStandardOutput());
     const QString stdErr = QString::fromUtf8(p.readAllStandardError());
-    if (out.isEmpty()) QCOMPARE(stdOut, QString());
-    else QVERIFY2(stdOut.contains(out), qPrintable(stdOut));
+    if (out.isEmpty())
+        QCOMPARE(stdOut, QString());
+    else
+        QVERIFY2(stdOut.contains(out), qPrintable(stdOut));
     if (!err.isEmpty()) QVERIFY2(stdErr.contains(err), qPrintable(stdErr));
 }
 

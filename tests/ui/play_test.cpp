@@ -77,7 +77,7 @@ void PlayTest::pressesPlaceDotsInTurn() {
 
     Press(form, 5, 5);
     QCOMPARE(CentreOf(form, 5, 5), Q(kn::clRed));
-    QCOMPARE(PixelOf(form, QPoint(98, 104)), Q(kn::clRed));     // x - DotSize
+    QCOMPARE(PixelOf(form, QPoint(98, 104)), Q(kn::clRed));  // x - DotSize
     QCOMPARE(PixelOf(form, QPoint(107, 104)), Q(kn::clRed));
     QCOMPARE(PixelOf(form, QPoint(108, 104)), Q(kn::clWhite));  // x + DotSize is outside
     QCOMPARE(Panel(form, 0), T("Ходят Зелёные"));
@@ -97,7 +97,7 @@ void PlayTest::pressesPlaceDotsInTurn() {
 void PlayTest::pressesOutsideTheFieldAreIgnored() {
     TForm1 form;
     StartTwoHumans(form);
-    QTest::mouseClick(form.Field(), Qt::LeftButton, {}, QPoint(13, 13));  // crossing (0, 0)
+    QTest::mouseClick(form.Field(), Qt::LeftButton, {}, QPoint(13, 13));    // crossing (0, 0)
     QTest::mouseClick(form.Field(), Qt::LeftButton, {}, QPoint(100, 324));  // below the frame
     QTest::mouseClick(form.ProgressBar1(), Qt::LeftButton);
     QTest::mouseClick(form.StatusBar1(), Qt::LeftButton, {}, QPoint(10, 10));

@@ -30,7 +30,9 @@ void ExpectPixels(const QtCanvas& cv, const Inside& inside, kn::Color in, kn::Co
             const QColor want = Q(inside(x, y) ? in : out);
             if (cv.PixelAt(x, y) != want)
                 QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) is %3, expected %4")
-                                     .arg(x).arg(y).arg(cv.PixelAt(x, y).name(), want.name())));
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(cv.PixelAt(x, y).name(), want.name())));
         }
 }
 
@@ -93,8 +95,8 @@ void QtCanvasTest::captureMarkIsTwoByTwo() {
     cv.SetBrushColor(kn::clBlack);
     const int x = 5, y = 6;
     cv.Rectangle(x - 1, y - 1, x + 1, y + 1);
-    ExpectPixels(cv, [&](int px, int py) { return Between(px, x - 1, x) && Between(py, y - 1, y); }, kn::clBlack,
-                 kn::clWhite);
+    ExpectPixels(
+        cv, [&](int px, int py) { return Between(px, x - 1, x) && Between(py, y - 1, y); }, kn::clBlack, kn::clWhite);
 }
 
 // The field's frame: Rectangle(1, 1, W - 1, H) with a pen of width 3 covers
@@ -125,16 +127,12 @@ void QtCanvasTest::thinLinesLeaveOutTheirEndPixel_data() {
     QTest::addColumn<QPoint>("from");
     QTest::addColumn<QPoint>("to");
     QTest::addColumn<QList<QPoint>>("pixels");
-    QTest::newRow("right") << QPoint(3, 5) << QPoint(7, 5)
-                           << QList<QPoint>{{3, 5}, {4, 5}, {5, 5}, {6, 5}};
-    QTest::newRow("left") << QPoint(7, 5) << QPoint(3, 5)
-                          << QList<QPoint>{{7, 5}, {6, 5}, {5, 5}, {4, 5}};
+    QTest::newRow("right") << QPoint(3, 5) << QPoint(7, 5) << QList<QPoint>{{3, 5}, {4, 5}, {5, 5}, {6, 5}};
+    QTest::newRow("left") << QPoint(7, 5) << QPoint(3, 5) << QList<QPoint>{{7, 5}, {6, 5}, {5, 5}, {4, 5}};
     QTest::newRow("down") << QPoint(2, 1) << QPoint(2, 4) << QList<QPoint>{{2, 1}, {2, 2}, {2, 3}};
     QTest::newRow("up") << QPoint(2, 4) << QPoint(2, 1) << QList<QPoint>{{2, 4}, {2, 3}, {2, 2}};
-    QTest::newRow("diagonal") << QPoint(1, 1) << QPoint(5, 5)
-                              << QList<QPoint>{{1, 1}, {2, 2}, {3, 3}, {4, 4}};
-    QTest::newRow("steep") << QPoint(1, 1) << QPoint(2, 5)
-                           << QList<QPoint>{{1, 1}, {1, 2}, {2, 3}, {2, 4}};
+    QTest::newRow("diagonal") << QPoint(1, 1) << QPoint(5, 5) << QList<QPoint>{{1, 1}, {2, 2}, {3, 3}, {4, 4}};
+    QTest::newRow("steep") << QPoint(1, 1) << QPoint(2, 5) << QList<QPoint>{{1, 1}, {1, 2}, {2, 3}, {2, 4}};
     QTest::newRow("one point") << QPoint(4, 4) << QPoint(4, 4) << QList<QPoint>{};
 }
 
@@ -149,7 +147,8 @@ void QtCanvasTest::thinLinesLeaveOutTheirEndPixel() {
     cv.LineTo(to.x(), to.y());
     QCOMPARE(cv.PenX(), to.x());
     QCOMPARE(cv.PenY(), to.y());
-    ExpectPixels(cv, [&](int x, int y) { return pixels.contains(QPoint(x, y)); }, kn::clGray, kn::clWhite);
+    ExpectPixels(
+        cv, [&](int x, int y) { return pixels.contains(QPoint(x, y)); }, kn::clGray, kn::clWhite);
 }
 
 // Capture outlines: a pen of width 3 from centre to centre is three pixels
@@ -161,7 +160,8 @@ void QtCanvasTest::widePenLineIsThreePixelsWide() {
     cv.SetPenWidth(3);
     cv.MoveTo(5, 5);
     cv.LineTo(10, 5);
-    ExpectPixels(cv, [](int x, int y) { return Between(x, 4, 11) && Between(y, 4, 6); }, kn::clRed, kn::clWhite);
+    ExpectPixels(
+        cv, [](int x, int y) { return Between(x, 4, 11) && Between(y, 4, 6); }, kn::clRed, kn::clWhite);
 
     Blank(cv, 16, 16);
     cv.SetPenColor(kn::clGreen);
@@ -247,7 +247,8 @@ void QtCanvasTest::drawingOutsideIsClipped() {
     cv.SetPenWidth(3);
     cv.MoveTo(-20, -20);
     cv.LineTo(300, 40);
-    ExpectPixels(cv, [](int, int) { return true; }, kn::clGreen, kn::clGreen);
+    ExpectPixels(
+        cv, [](int, int) { return true; }, kn::clGreen, kn::clGreen);
 }
 
 void QtCanvasTest::changesAreReported() {

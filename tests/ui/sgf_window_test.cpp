@@ -11,8 +11,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
-#include <QTextBrowser>
 #include <QTest>
+#include <QTextBrowser>
 
 #include "core/texts.h"
 #include "tests/ui/ui_test_support.h"

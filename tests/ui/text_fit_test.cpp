@@ -41,8 +41,8 @@ QString T(const char* s) { return QString::fromUtf8(s); }
 // label inside each widget around it up to its window.
 QString Cut(const QLabel& label, const QString& text) {
     const QFontMetricsF fm(label.font(), &label);
-    const QRect contents = label.contentsRect().marginsRemoved(QMargins(label.margin(), label.margin(), label.margin(),
-                                                                         label.margin()));
+    const QRect contents =
+        label.contentsRect().marginsRemoved(QMargins(label.margin(), label.margin(), label.margin(), label.margin()));
     int indent = label.indent();
     if (indent < 0) indent = label.frameWidth() > 0 ? label.fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 : 0;
     QString why;
@@ -50,7 +50,10 @@ QString Cut(const QLabel& label, const QString& text) {
         const QRectF need = fm.boundingRect(QRectF(0, 0, contents.width(), 1e6), Qt::TextWordWrap, text);
         if (need.height() > contents.height() || need.width() > contents.width())
             why = QStringLiteral("wrapped it takes %1 x %2 of %3 x %4")
-                      .arg(need.width()).arg(need.height()).arg(contents.width()).arg(contents.height());
+                      .arg(need.width())
+                      .arg(need.height())
+                      .arg(contents.width())
+                      .arg(contents.height());
     } else {
         const qreal w = fm.horizontalAdvance(text);
         if (w > contents.width() - indent)
@@ -66,10 +69,10 @@ QString Cut(const QLabel& label, const QString& text) {
     return why.isEmpty() ? QString() : QLatin1Char('"') + text + QStringLiteral("\": ") + why;
 }
 
-#define VERIFY_WHOLE(label, text)                                     \
-    do {                                                              \
-        const QString cut = Cut(label, text);                         \
-        QVERIFY2(cut.isEmpty(), qPrintable(cut));                     \
+#define VERIFY_WHOLE(label, text)                 \
+    do {                                          \
+        const QString cut = Cut(label, text);     \
+        QVERIFY2(cut.isEmpty(), qPrintable(cut)); \
     } while (false)
 
 // A title bar holds the window's icon, up to three buttons and some room
@@ -80,8 +83,10 @@ void VerifyCaptionFits(const QWidget& window, const QString& caption) {
     bold.setBold(true);
     const qreal need = QFontMetricsF(bold, &window).horizontalAdvance(caption);
     const int room = window.frameGeometry().width() - 5 * QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    QVERIFY2(need <= room, qPrintable(QStringLiteral("caption \"%1\" is %2 wide, the title bar leaves %3")
-                                          .arg(caption).arg(need).arg(room)));
+    QVERIFY2(
+        need <= room,
+        qPrintable(
+            QStringLiteral("caption \"%1\" is %2 wide, the title bar leaves %3").arg(caption).arg(need).arg(room)));
 }
 
 // Every label of a dialog shows its text whole.
@@ -141,8 +146,11 @@ void TextFitTest::aboutBoxLabels() {
     TForm2 box;
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
-    const QMap<QString, QLabel*> labels{{"Label1", box.Label1}, {"Label2", box.Label2}, {"Label5", box.Label5},
-                                        {"Label3", box.Label3}, {"Label4", box.Label4}};
+    const QMap<QString, QLabel*> labels{{"Label1", box.Label1},
+                                        {"Label2", box.Label2},
+                                        {"Label5", box.Label5},
+                                        {"Label3", box.Label3},
+                                        {"Label4", box.Label4}};
     const QLabel* label = labels.value(control);
     QVERIFY(label);
     QCOMPARE(label->text(), text);
@@ -193,11 +201,11 @@ void TextFitTest::statusPanelsShowEveryText() {
     QCOMPARE(panel1.geometry().right(), form.StatusBar1()->width() - 1);
 
     VERIFY_WHOLE(panel0, T("Ходят Красные"));
-    form.Action(MenuItem::ProtKomp)->trigger();     // two humans
-    form.Action(MenuItem::Redaktor)->trigger();     // editing
+    form.Action(MenuItem::ProtKomp)->trigger();  // two humans
+    form.Action(MenuItem::Redaktor)->trigger();  // editing
     QCOMPARE(panel0.text(), T("Ходит любой из игроков"));
     VERIFY_WHOLE(panel0, panel0.text());
-    form.Action(MenuItem::Redaktor)->trigger();     // two humans again, Red to move
+    form.Action(MenuItem::Redaktor)->trigger();  // two humans again, Red to move
     QCOMPARE(panel0.text(), T("Ходит Красные"));
     VERIFY_WHOLE(panel0, panel0.text());
     QTest::mouseClick(form.Field(), Qt::LeftButton, {}, QPoint(step + 3, step + 3));
@@ -262,8 +270,10 @@ void TextFitTest::dialogsShowTheirCaptionsAndTexts() {
                 measure(input);
                 auto* box = qobject_cast<QInputDialog*>(input);
                 if (box) box->setTextValue(QStringLiteral("15"));
-                if (box) box->accept();
-                else input->close();
+                if (box)
+                    box->accept();
+                else
+                    input->close();
             });
             uitest::ClickButton(QMessageBox::Ok)(w);
         });

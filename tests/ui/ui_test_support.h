@@ -55,8 +55,10 @@ inline std::function<void(QWidget*)> ClickButton(QMessageBox::StandardButton but
         }
         if (text) *text = box->text();
         if (title) *title = box->windowTitle();
-        if (QAbstractButton* b = box->button(button)) b->click();
-        else box->reject();
+        if (QAbstractButton* b = box->button(button))
+            b->click();
+        else
+            box->reject();
     };
 }
 

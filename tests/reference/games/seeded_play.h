@@ -18,10 +18,10 @@ namespace kn::games {
 using Random = testing::SeededRandom;
 
 struct GameSetup {
-    int size = 15;          // field columns and rows
-    int level = 2;          // SkillLevel
-    bool bistr = false;     // the best-speed switch
-    int humanSide = 1;      // 1: the human plays Red, 2: Green
+    int size = 15;       // field columns and rows
+    int level = 2;       // SkillLevel
+    bool bistr = false;  // the best-speed switch
+    int humanSide = 1;   // 1: the human plays Red, 2: Green
     std::uint64_t seed = 1;
 };
 

@@ -6,8 +6,8 @@
 // when its searches leave the reply open.
 #pragma once
 
-#include "reference/reply_state.h"
 #include "core/game_state.h"
+#include "reference/reply_state.h"
 
 namespace kn::reference {
 

@@ -16,9 +16,9 @@
 namespace kn::reference {
 
 struct ReplyResult {
-    int col = 0, row = 0;                // ReplyCol, ReplyRow as the tactics left them
-    std::unique_ptr<ReplyState> state;   // the reply's working state afterwards
-    std::unique_ptr<GameState> thinking; // the search's copy of the game afterwards
+    int col = 0, row = 0;                 // ReplyCol, ReplyRow as the tactics left them
+    std::unique_ptr<ReplyState> state;    // the reply's working state afterwards
+    std::unique_ptr<GameState> thinking;  // the search's copy of the game afterwards
 };
 
 // Runs the computer's tactics on a copy of s (the human's dot placed, the

@@ -26,10 +26,9 @@ int Search(GameState& s, ReplyState& rs, int depth, int level, int side) {
             // The first two plies take any marked crossing; deeper plies keep
             // to the chains of the line's first computer dot and first human
             // answer.
-            const bool eligible =
-                s.Board[c][r] == CellEmpty &&
-                (firstPly ? rs.ThreatTable[c][r][1] != 0 || rs.ThreatTable[c][r][2] != 0
-                          : Marked(rs, c, r, rs.HumanChain) || Marked(rs, c, r, rs.ComputerChain));
+            const bool eligible = s.Board[c][r] == CellEmpty &&
+                                  (firstPly ? rs.ThreatTable[c][r][1] != 0 || rs.ThreatTable[c][r][2] != 0
+                                            : Marked(rs, c, r, rs.HumanChain) || Marked(rs, c, r, rs.ComputerChain));
             if (!eligible) continue;
 
             int value;

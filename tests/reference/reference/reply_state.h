@@ -27,19 +27,19 @@ static_assert(kChainsMetSize - 1 <= INT16_MAX, "chain numbers must fit a threat 
 using ThreatGrid = std::int16_t[kTableSize][kTableSize][3];
 
 struct ReplyState {
-    std::uint8_t Opponent = 0;       // the computer's side
-    ThreatGrid ThreatTable{};        // threat marks, then chain labels
-    ThreatGrid SearchTable{};        // working copy inside one threat search
-    bool AnyThreat = false;          // a first-series search found a capture
-    std::uint16_t ThreatCount = 0;   // marks made this reply; the progress total
-    bool Found = false;              // result flag of the last step that sets it
+    std::uint8_t Opponent = 0;      // the computer's side
+    ThreatGrid ThreatTable{};       // threat marks, then chain labels
+    ThreatGrid SearchTable{};       // working copy inside one threat search
+    bool AnyThreat = false;         // a first-series search found a capture
+    std::uint16_t ThreatCount = 0;  // marks made this reply; the progress total
+    bool Found = false;             // result flag of the last step that sets it
     std::uint8_t BestCol = 0, BestRow = 0;
     std::int16_t SearchScore = 0;
-    std::int16_t ReplyPeak = 0;      // the human's best answer at the first ply
+    std::int16_t ReplyPeak = 0;  // the human's best answer at the first ply
     std::int16_t HumanChain = 0, ComputerChain = 0;
     std::uint16_t ProgressDone = 0, ProgressTotal = 0;
     std::uint8_t ProbeCol = 0, ProbeRow = 0;
-    std::uint64_t TrialDots = 0;     // trial dots placed by the searches (benchmark)
+    std::uint64_t TrialDots = 0;  // trial dots placed by the searches (benchmark)
 
     // The window, for letting its events run and for the progress bar; a
     // search run without one (tests) does neither.

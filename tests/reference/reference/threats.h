@@ -8,8 +8,8 @@
 // look-ahead to consider a dot that neither captures nor defends.
 #pragma once
 
-#include "reference/reply_state.h"
 #include "core/game_state.h"
+#include "reference/reply_state.h"
 
 namespace kn::reference {
 
