@@ -19,6 +19,7 @@
 #include <system_error>
 
 #include "core/game_state.h"
+#include "core/played_order.h"
 
 namespace kn {
 
@@ -29,17 +30,16 @@ inline constexpr std::size_t kMaxSgfBytes = 4u * 1024u * 1024u;
 inline constexpr int kMaxSgfField = 52;
 
 // Calls visit(side, column, row) for every dot of turns 1..upTo, each
-// turn's dots in the order they were played (Red first unless the turn
-// records that Green's came first). Empty slots are passed over.
+// turn's dots in the order they were played (the log's own walk,
+// core/played_order.h). Empty slots are passed over.
 template <class Visit>
 void ForEachPlayedDot(const GameState& s, int upTo, Visit visit) {
     const int last = upTo < kLogSize ? upTo : kMaxTurns;
-    for (int t = 1; t <= last; ++t) {
-        const int first = s.MoveLogFirst[t] == 2 ? 2 : 1;
-        for (int side : {first, 3 - first})
-            if (s.MoveLogX[t][side] != 0 && s.MoveLogY[t][side] != 0)
-                visit(side, int{s.MoveLogX[t][side]}, int{s.MoveLogY[t][side]});
-    }
+    ForEachPlayedDot(s.MoveLogFirst, last, [&](int t, int side) {
+        if (s.MoveLogX[t][side] != 0 && s.MoveLogY[t][side] != 0)
+            visit(side, int{s.MoveLogX[t][side]}, int{s.MoveLogY[t][side]});
+        return true;
+    });
 }
 
 // The names written as PW (Red) and PB (Green).
