@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/seeded_random.h"
 #include "history/file_io.h"
 #include "history/saved_game.h"
 #include "match/game_record.h"
@@ -16,22 +17,6 @@
 namespace kn::match {
 
 namespace {
-
-// splitmix64: the same numbers on every platform.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t Next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
-
-private:
-    std::uint64_t state_;
-};
 
 // The middle square openings are drawn from: a quarter of the field off
 // each edge.
@@ -157,7 +142,7 @@ std::vector<OpeningDot> MakeOpening(int size, int dotsPerSide, std::uint64_t see
     MiddleSquare(size, lo, hi);
     dotsPerSide = std::clamp(dotsPerSide, 0, MaxOpeningDots(size));
     // Each opening its own stream, the same whatever the number of games.
-    Random random(seed * 0x2545F4914F6CDD1Dull + static_cast<std::uint64_t>(k) * 0x9E3779B97F4A7C15ull + 1);
+    SeededRandom random(seed * 0x2545F4914F6CDD1Dull + static_cast<std::uint64_t>(k) * 0x9E3779B97F4A7C15ull + 1);
     GameRecord g(size);
     for (int i = 0; i < 2 * dotsPerSide; ++i) {
         const int side = i % 2 == 0 ? 1 : 2;
