@@ -227,7 +227,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string command = argv[1];
-    if (command == "--help" || command == "-h") {
+    const auto asksHelp = [](const std::string& a) { return a == "--help" || a == "-h"; };
+    // "krannovelt-cli match --help" is what people type first; it gets the same usage.
+    if (asksHelp(command) || (argc > 2 && asksHelp(argv[2]))) {
         std::fputs(kUsage, stdout);
         return 0;
     }

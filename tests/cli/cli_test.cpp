@@ -190,4 +190,14 @@ TEST(Cli, HelpExplainsBothCommands) {
     EXPECT_NE(all.find("replay"), std::string::npos);
 }
 
+TEST(Cli, HelpAfterACommandIsTheUsageToo) {
+    for (const char* args : {"match --help", "engine -h", "play --help"}) {
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.exitCode, 0) << args;
+        ASSERT_FALSE(run.out.empty()) << args;
+        EXPECT_EQ(run.out.front(), "Usage:") << args;
+        EXPECT_EQ(run.err, "") << args;
+    }
+}
+
 }  // namespace
