@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -20,17 +22,8 @@ struct CliResult {
     std::string out, err;
 };
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream out;
-    out << f.rdbuf();
-    return out.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream f(p, std::ios::binary);
-    f << bytes;
-}
+using kn::testing::ReadFile;
+using kn::testing::WriteFile;
 
 // Each test its own folder for its files and what the tool prints on stderr.
 fs::path Folder() {

@@ -16,6 +16,7 @@
 #include "game/open_at_start.h"
 #include "history/history.h"
 #include "history/saved_game.h"
+#include "support/file_bytes.h"
 #include "support/case_name.h"
 #include "support/play.h"
 
@@ -82,10 +83,7 @@ TEST(StartFileName, IsTheFullPathWithoutDotSteps) {
     EXPECT_EQ(StartFileName("../a.knv"), here + "/../a.knv");
 }
 
-void WriteFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream f(p, std::ios::binary);
-    f << bytes;
-}
+using testing::WriteFile;
 
 bool Same(const GameState& a, const GameState& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 

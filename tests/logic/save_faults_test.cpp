@@ -28,6 +28,7 @@
 #include "core/texts.h"
 #include "history/file_io.h"
 #include "history/saved_game.h"
+#include "support/file_bytes.h"
 #include "support/case_name.h"
 #include "support/play.h"
 
@@ -39,17 +40,8 @@ using testing::FakeHost;
 
 constexpr const char* kOld = "the earlier file";
 
-void WriteFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream f(p, std::ios::binary);
-    f << bytes;
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream out;
-    out << f.rdbuf();
-    return out.str();
-}
+using testing::WriteFile;
+using testing::ReadFile;
 
 unsigned Mode(const fs::path& p) {
     struct stat st {};

@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 #include <unistd.h>
+#include "support/file_bytes.h"
 #include "support/case_name.h"
 
 #include <csignal>
@@ -42,17 +43,8 @@ std::string Lines(std::initializer_list<std::string> lines) {
     return out;
 }
 
-void WriteFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream f(p, std::ios::binary);
-    f << bytes;
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream out;
-    out << f.rdbuf();
-    return out.str();
-}
+using testing::WriteFile;
+using testing::ReadFile;
 
 // A byte copy, so that a later comparison sees every byte, padding included.
 std::unique_ptr<GameState> Snapshot(const GameState& s) {

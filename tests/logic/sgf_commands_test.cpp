@@ -17,6 +17,7 @@
 #include "game/menu_commands.h"
 #include "game/sgf_commands.h"
 #include "history/history.h"
+#include "support/file_bytes.h"
 #include "support/play.h"
 
 namespace kn {
@@ -32,17 +33,8 @@ std::unique_ptr<GameState> Snapshot(const GameState& s) {
 namespace fs = std::filesystem;
 using testing::FakeHost;
 
-void WriteFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream f(p, std::ios::binary);
-    f << bytes;
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream out;
-    out << f.rdbuf();
-    return out.str();
-}
+using testing::WriteFile;
+using testing::ReadFile;
 
 class SgfCommands : public ::testing::Test {
 protected:
