@@ -18,11 +18,15 @@ namespace uitest {
 // then hands it to `answer`. `seen` tells whether one came.
 class ModalAnswer {
 public:
-    explicit ModalAnswer(std::function<void(QWidget*)> answer) : answer_(std::move(answer)) {
+    // An answer set up while a dialog is being answered (the next one in a
+    // chain) waits for another dialog: the one being answered may stay the
+    // active modal widget for a while after it was accepted.
+    explicit ModalAnswer(std::function<void(QWidget*)> answer)
+        : answer_(std::move(answer)), answering_(QApplication::activeModalWidget()) {
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || done_) return;
+            if (!modal || modal == answering_ || done_) return;
             done_ = true;
             timer_.stop();
             answer_(modal);
@@ -33,6 +37,7 @@ public:
 
 private:
     std::function<void(QWidget*)> answer_;
+    QPointer<QWidget> answering_;
     QTimer timer_;
     bool done_ = false;
 };
