@@ -4,7 +4,7 @@ namespace kn::strong {
 
 LadderSolver::LadderSolver() : boards_(std::make_unique<Board[]>(2 * kMaxPlies + 2)) {}
 
-int LadderSolver::Threats(Board& b, int side, int* where, int max) {
+int LadderSolver::Threats(Board& b, int side, int* where, int max, Board* before) {
     // A capturing dot closes a ring of its own chain: it stands next to one
     // of side's dots.
     const int* ring = b.Ring();
@@ -15,7 +15,9 @@ int LadderSolver::Threats(Board& b, int side, int* where, int max) {
             if (!b.Free(i)) continue;
             bool near = false;
             for (int k = 0; k < 8 && !near; ++k) near = b.Code(i + ring[k]) == side;
-            if (near && b.CaptureCount(i, side) > 0) where[n++] = i;
+            if (!near || b.CaptureCount(i, side) == 0) continue;
+            if (before != nullptr && before->Free(i) && before->CaptureCount(i, side) > 0) continue;
+            where[n++] = i;
         }
     return n;
 }
@@ -33,8 +35,10 @@ bool LadderSolver::Try(int ply, int attacker, int move, int& gain) {
     if (after.Code(move) != attacker) return false;  // placed inside a ring
     int where[3];
     if (Threats(after, defender, where, 1) > 0) return false;  // the defender captures instead
-    const int threats = Threats(after, attacker, where, 3);
+    Board& start = boards_[2 * ply];
+    const int threats = Threats(after, attacker, where, 3, &start);
     if (threats == 0) return false;
+    if (ply > longest_) longest_ = ply;
     if (threats == 3) {  // more threats than blocks
         gain = 1;
         return true;
@@ -47,7 +51,7 @@ bool LadderSolver::Try(int ply, int attacker, int move, int& gain) {
         if (blocked.Place(where[k], defender, true) > 0) return false;  // a ladder breaker
         int line = 0;
         int still[1];
-        if (Threats(blocked, attacker, still, 1) > 0) {
+        if (Threats(blocked, attacker, still, 1, &start) > 0) {
             line = blocked.CaptureCount(still[0], attacker);
         } else if (ply + 1 >= kMaxPlies || !Chase(ply + 1, attacker, where[k], line)) {
             return false;
@@ -83,6 +87,7 @@ bool LadderSolver::Chase(int ply, int attacker, int near, int& gain) {
 int LadderSolver::WinningChase(const Board& root, int attacker, int& gain,
                                std::chrono::steady_clock::time_point until) {
     nodes_ = 0;
+    longest_ = 0;
     until_ = until;
     boards_[0].CopyFrom(root);
     Board& b = boards_[0];
@@ -106,15 +111,17 @@ int LadderSolver::WinningChase(const Board& root, int attacker, int& gain,
 }
 
 bool LadderSolver::StartsChase(const Board& root, int attacker, int move) {
+    boards_[0].CopyFrom(root);
     Board& after = boards_[1];
     after.CopyFrom(root);
     if (after.Place(move, attacker, true) > 0 || after.Code(move) != attacker) return false;
     int where[1];
-    return Threats(after, attacker, where, 1) > 0;
+    return Threats(after, attacker, where, 1, &boards_[0]) > 0;
 }
 
 bool LadderSolver::ChaseWins(const Board& root, int attacker, int move, std::chrono::steady_clock::time_point until) {
     nodes_ = 0;
+    longest_ = 0;
     until_ = until;
     boards_[0].CopyFrom(root);
     int gain = 0;

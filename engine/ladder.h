@@ -32,10 +32,17 @@ public:
     // capture) and whether that chase is won.
     bool StartsChase(const Board& root, int attacker, int move);
     bool ChaseWins(const Board& root, int attacker, int move, std::chrono::steady_clock::time_point until);
+    // Whether the last ChaseWins went past its first threat: the attacker
+    // found a second dot that threatens again. A single threat, blocked,
+    // is a plain forcing dot, not a chase.
+    bool WentOn() const { return longest_ >= 1; }
 
     // The free crossings where side's dot would capture now, at most `max`
-    // of them in `where`; returns how many were found (up to max).
-    static int Threats(Board& b, int side, int* where, int max);
+    // of them in `where`; returns how many were found (up to max). With
+    // `before`, only the threats that board did not have yet: a chase is
+    // made of the threats its own dots make, and a capture left standing
+    // elsewhere on the field neither starts one nor wins it.
+    static int Threats(Board& b, int side, int* where, int max, Board* before = nullptr);
 
 private:
     // Whether the attacker wins from boards_[2 * ply], the defender's
@@ -47,6 +54,7 @@ private:
 
     std::unique_ptr<Board[]> boards_;
     int nodes_ = 0;
+    int longest_ = 0;  // the deepest ply whose dot threatened, this solve
     std::chrono::steady_clock::time_point until_;
 };
 

@@ -123,6 +123,12 @@ struct Engine::Impl {
         return pick;
     }
 
+    // Whether side's dot at `move` starts a chase of two threats or more
+    // that the defender escapes.
+    bool Refused(int move, int side, Clock::time_point until) {
+        return ladder.StartsChase(root, side, move) && !ladder.ChaseWins(root, side, move, until) && ladder.WentOn();
+    }
+
     // The ladders at the root: a won chase is played unless the search's
     // dot captures as much at once; a chase the defender escapes is not
     // started, the next well-visited dot played instead.
@@ -133,8 +139,7 @@ struct Engine::Impl {
         int gain = 0;
         const int won = ladder.WinningChase(root, side, gain, until);
         if (won >= 0 && gain > bestGain && Loss(won, side) <= Loss(best, side)) return won;
-        if (bestGain > 0 || !ladder.StartsChase(root, side, best) || ladder.ChaseWins(root, side, best, until))
-            return best;
+        if (bestGain > 0 || !Refused(best, side, until)) return best;
         const int bestLoss = Loss(best, side);
         int pick = best;
         for (int i = 0; i < root.Cells(); ++i) {
@@ -142,7 +147,7 @@ struct Engine::Impl {
             if (pick != best && tally[i].visits <= tally[pick].visits) continue;
             if (Clock::now() >= until) return best;
             if (Loss(i, side) > bestLoss) continue;
-            if (ladder.StartsChase(root, side, i) && !ladder.ChaseWins(root, side, i, until)) continue;
+            if (Refused(i, side, until)) continue;
             pick = i;
         }
         return pick;

@@ -184,6 +184,45 @@ TEST(LadderSolver, DecidesTheEdgeLadder) {
     }
 }
 
+// A capture Green has left standing elsewhere (Red's (8, 8) in three Green
+// dots, closed at (8, 9)) is no chase: a quiet dot does not start one, and
+// the edge ladder is decided as without it.
+TEST(LadderSolver, LeavesACaptureStandingElsewhereOutOfTheChase) {
+    for (const bool breaker : {false, true}) {
+        Game g = EdgeLadder(breaker);
+        g.Put(1, 8, 8);
+        g.Dots(2, {{7, 8}, {9, 8}, {8, 7}});
+        auto board = std::make_unique<strong::Board>();
+        board->Load(g.s());
+        strong::LadderSolver solver;
+        const auto never = std::chrono::steady_clock::time_point::max();
+        SCOPED_TRACE(::testing::Message() << "breaker " << breaker);
+        ASSERT_GT(board->CaptureCount(board->At(8, 9), 2), 0);
+        EXPECT_FALSE(solver.StartsChase(*board, 2, board->At(2, 7)));
+        EXPECT_TRUE(solver.StartsChase(*board, 2, board->At(3, 1)));
+        EXPECT_EQ(solver.ChaseWins(*board, 2, board->At(3, 1), never), !breaker);
+        if (breaker) {
+            EXPECT_TRUE(solver.WentOn());
+        }
+    }
+}
+
+// A single threat that Red blocks is a forcing dot, not a chase: Green's
+// (8, 7) threatens Red's (8, 8) at (8, 9), and after the block no Green dot
+// threatens again.
+TEST(LadderSolver, TellsASingleThreatFromAChase) {
+    Game g(10);
+    g.Put(1, 8, 8);
+    g.Dots(2, {{7, 8}, {9, 8}});
+    auto board = std::make_unique<strong::Board>();
+    board->Load(g.s());
+    strong::LadderSolver solver;
+    const auto never = std::chrono::steady_clock::time_point::max();
+    EXPECT_TRUE(solver.StartsChase(*board, 2, board->At(8, 7)));
+    EXPECT_FALSE(solver.ChaseWins(*board, 2, board->At(8, 7), never));
+    EXPECT_FALSE(solver.WentOn());
+}
+
 TEST(StrongEngine, PlaysTheWonLadderAndRefusesTheLostOne) {
     for (const bool breaker : {false, true}) {
         Game g = EdgeLadder(breaker);
