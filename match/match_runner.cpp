@@ -27,10 +27,18 @@ void MiddleSquare(int size, int& lo, int& hi) {
 
 using Clock = std::chrono::steady_clock;
 
+// The two players of one place at the match's table, kept from one game
+// to the next: a strong engine's tables are big, and making and dropping
+// them for every game while other games think makes those wait on the
+// process's memory.
+struct Seats {
+    std::unique_ptr<Player> players[2];
+};
+
 class Game {
 public:
-    Game(const MatchSettings& m, int index, const std::function<void()>& dotPlayed)
-        : m_(m), game_(m.size), dotPlayed_(dotPlayed) {
+    Game(const MatchSettings& m, int index, Seats& seats, const std::function<void()>& dotPlayed)
+        : m_(m), game_(m.size), players_(seats.players), dotPlayed_(dotPlayed) {
         r_.index = index;
         r_.redEngine = index % 2;
     }
@@ -43,7 +51,7 @@ public:
         ps.tuning = m_.tuning;
         const std::uint64_t seed = m_.seed + static_cast<std::uint64_t>(r_.index);
         for (int e = 0; e < 2; ++e) {
-            players_[e] = MakePlayer(m_.engines[e], ps);
+            if (!players_[e]) players_[e] = MakePlayer(m_.engines[e], ps);
             std::string error;
             if (!players_[e]->NewGame(m_.size, seed, error)) return Forfeit(e, "could not start: " + error);
         }
@@ -94,8 +102,11 @@ private:
     }
 
     GameResult Finish() {
-        players_[0].reset();
-        players_[1].reset();
+        // A player that failed may be in any state: the next game gets new ones.
+        if (r_.forfeitedBy >= 0) {
+            players_[0].reset();
+            players_[1].reset();
+        }
         const GameState& s = game_.State();
         r_.capturedRed = s.CapturedRed;
         r_.capturedGreen = s.CapturedGreen;
@@ -123,7 +134,7 @@ private:
 
     const MatchSettings& m_;
     GameRecord game_;
-    std::unique_ptr<Player> players_[2];
+    std::unique_ptr<Player>* players_;  // the seats' two
     GameResult r_;
     const std::function<void()>& dotPlayed_;
 };
@@ -166,7 +177,8 @@ std::string SavedGameName(int index, int games) {
 }
 
 GameResult PlayMatchGame(const MatchSettings& settings, int index, const std::function<void()>& dotPlayed) {
-    Game game(settings, index, dotPlayed);
+    Seats seats;
+    Game game(settings, index, seats, dotPlayed);
     return game.Play();
 }
 
@@ -182,8 +194,9 @@ std::vector<GameResult> RunMatch(const MatchSettings& settings, const MatchObser
         observer.dotPlayed();
     };
     auto work = [&] {
+        Seats seats;
         for (int i = next++; i < games; i = next++) {
-            GameResult r = PlayMatchGame(settings, i, dotPlayed);
+            GameResult r = Game(settings, i, seats, dotPlayed).Play();
             std::lock_guard<std::mutex> lock(report);
             results[static_cast<std::size_t>(i)] = r;
             ++finished;

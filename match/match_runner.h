@@ -17,7 +17,9 @@
 // window with the same dots and captures.
 //
 // settings.jobs games are played at once, each on its own thread with its
-// own game and its own players. The observer's calls come one at a time.
+// own game and its own players; a thread keeps its players from one game to
+// the next (each game starts them afresh with a new game), and makes new
+// ones after a forfeit. The observer's calls come one at a time.
 #pragma once
 
 #include <cstdint>
