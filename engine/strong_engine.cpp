@@ -124,9 +124,10 @@ struct Engine::Impl {
     }
 
     // Whether side's dot at `move` starts a chase of two threats or more
-    // that the defender escapes.
+    // that the defender escapes (a chase that went on had a first threat,
+    // so it was started).
     bool Refused(int move, int side, Clock::time_point until) {
-        return ladder.StartsChase(root, side, move) && !ladder.ChaseWins(root, side, move, until) && ladder.WentOn();
+        return !ladder.ChaseWins(root, side, move, until) && ladder.WentOn();
     }
 
     // The ladders at the root: a won chase is played unless the search's

@@ -134,7 +134,7 @@ private:
 
     const MatchSettings& m_;
     GameRecord game_;
-    std::unique_ptr<Player>* players_;  // the seats' two
+    std::unique_ptr<Player> (&players_)[2];  // the seats'
     GameResult r_;
     const std::function<void()>& dotPlayed_;
 };
