@@ -154,6 +154,7 @@ int Play(int argc, char** argv) {
             const char* v = value();
             if (!v) return Fail("--save needs a file name");
             if (*v == 0) return Fail("--save needs a file name, not an empty one");
+            if (NamesAFolder(v)) return Fail(std::string("--save needs a file name, not a folder: ") + v);
             saveFile = v;
         } else if (!a.empty() && a[0] == '-') {
             return Fail("unknown option " + a + " (see --help)");
