@@ -91,6 +91,8 @@ struct ChildrenCase {
     const char* behaviour;
 };
 
+void PrintTo(const ChildrenCase& c, std::ostream* out) { *out << c.name; }
+
 class ChildrenOfAnEngine : public ::testing::TestWithParam<ChildrenCase> {};
 
 TEST_P(ChildrenOfAnEngine, NoneLivesAfterTheMatch) {

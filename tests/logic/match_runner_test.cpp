@@ -224,6 +224,8 @@ struct BothBrokenCase {
     std::vector<std::string> said;  // in the message, in this order
 };
 
+void PrintTo(const BothBrokenCase& c, std::ostream* out) { *out << c.name; }
+
 class BothBroken : public ::testing::TestWithParam<BothBrokenCase> {};
 
 TEST_P(BothBroken, TheOneThatFailedFirstLoses) {
