@@ -57,6 +57,7 @@ public:
         for (int e = 0; e < 2; ++e) {
             std::string error;
             if (!players_[e]->Launch(error)) return Forfeit(e, "could not start: " + error);
+            launched_[e] = true;
         }
         for (int e = 0; e < 2; ++e) {
             std::string error;
@@ -106,13 +107,14 @@ private:
     // failed before it unasked (a program that ended while e was being
     // waited for): then both are broken, and the one that failed first
     // loses, the message saying so. e failed when its program ended, if it
-    // ended by itself, or else now.
+    // ended by itself, or else now. An other not launched for this game yet
+    // may still hold the last game's program, which says nothing of this one.
     GameResult Forfeit(int e, const std::string& why) {
         const int other = 1 - e;
         Clock::time_point failed = Clock::now(), ended;
         std::string endedWhy, otherWhy;
         if (players_[e]->EndedUnasked(ended, endedWhy)) failed = std::min(failed, ended);
-        if (!players_[other] || !players_[other]->EndedUnasked(ended, otherWhy)) {
+        if (!launched_[other] || !players_[other]->EndedUnasked(ended, otherWhy)) {
             r_.forfeitedBy = e;
             r_.message = why;
             return Finish();
@@ -162,6 +164,7 @@ private:
     GameRecord game_;
     std::unique_ptr<Player> (&players_)[2];  // the seats'
     GameResult r_;
+    bool launched_[2] = {false, false};  // for this game
     const std::function<void()>& dotPlayed_;
 };
 

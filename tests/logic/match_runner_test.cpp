@@ -278,6 +278,40 @@ INSTANTIATE_TEST_SUITE_P(
                         "could not start: on \"1 init 10 10 1\": no answer within 300 ms"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A player kept from the last game still holds that game's program, which
+// ended by itself after its last answer: when the other cannot be launched
+// for the next game, that old end blames nobody.
+TEST(MatchRunner, TheLastGamesProgramIsNotBlamedForTheNext) {
+    // A plays its one dot, and takes itself away so that it cannot be
+    // started again.
+    const fs::path gone = fs::path(::testing::TempDir()) / ("match_runner_gone_" + std::to_string(::getpid()));
+    std::ofstream(gone) << "#!/bin/sh\nrm -f \"$0\"\n" << kAnswerAll;
+    fs::permissions(gone, fs::perms::owner_all);
+    MatchSettings m;
+    m.engines[0] = Engine("cmd:" + gone.string());
+    // B answers its four lines of the first game and ends.
+    m.engines[1] = Engine(Script("four_lines",
+                                 "n=0\n"
+                                 "while [ $n -lt 4 ] && read id name rest; do\n"
+                                 "  case \"$name\" in\n"
+                                 "    gen_move*) echo \"= $id $name 1 1 ${rest%% *}\" ;;\n"
+                                 "    *) echo \"= $id $name\" ;;\n"
+                                 "  esac\n"
+                                 "  n=$((n + 1))\n"
+                                 "done\n"));
+    m.games = 2;
+    m.size = 10;
+    m.moves = 1;
+    m.graceMs = 600000;
+    const std::vector<GameResult> results = RunMatch(m);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].forfeitedBy, -1) << results[0].message;
+    EXPECT_EQ(results[1].forfeitedBy, 0) << results[1].message;
+    EXPECT_NE(results[1].message.find("could not start: cannot start " + gone.string()), std::string::npos)
+        << results[1].message;
+    EXPECT_EQ(results[1].message.find("failed first"), std::string::npos) << results[1].message;
+}
+
 // A program whose child still holds its output open has ended all the same:
 // its end is the answer at once, not the deadline's silence.
 TEST(MatchRunner, AProgramWhoseChildHoldsItsOutputHasEnded) {
