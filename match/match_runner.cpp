@@ -120,8 +120,8 @@ private:
             return Finish();
         }
         const bool otherFirst = ended < failed;
-        const auto apart = std::chrono::duration_cast<std::chrono::milliseconds>(otherFirst ? failed - ended
-                                                                                            : ended - failed);
+        const auto apart =
+            std::chrono::duration_cast<std::chrono::milliseconds>(otherFirst ? failed - ended : ended - failed);
         const char* const letter[2] = {"A", "B"};
         r_.forfeitedBy = otherFirst ? other : e;
         r_.message = (otherFirst ? otherWhy : why) + "; it failed first, and " + letter[otherFirst ? e : other] +

@@ -26,8 +26,8 @@ CliRun RunCli(const std::string& args, const std::string& folder = "") {
     // Tests run side by side, so each gets its own file for what it prints on stderr.
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string errFile = ::testing::TempDir() + "cli_stderr_" + test->name() + ".txt";
-    const std::string command = (folder.empty() ? "" : "cd '" + folder + "' && ") + std::string(KRANNOVELT_CLI) +
-                                " " + args + " 2>" + errFile;
+    const std::string command =
+        (folder.empty() ? "" : "cd '" + folder + "' && ") + std::string(KRANNOVELT_CLI) + " " + args + " 2>" + errFile;
     CliRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -168,7 +168,7 @@ TEST(Cli, ASaveNameThatIsAFolderIsRefusedWithCodeTwo) {
     const struct {
         const char* name;
         const char* written;
-    } kept[] = {{"game", "game.knv"},          {"dd/game", "dd/game.knv"}, {"dd", "dd.knv"},
+    } kept[] = {{"game", "game.knv"},       {"dd/game", "dd/game.knv"}, {"dd", "dd.knv"},
                 {"./game.knv", "game.knv"}, {"dd/.knv", "dd/.knv"},     {"dd/../up", "up.knv"}};
     for (const auto& k : kept) {
         const CliRun run = RunCli(std::string("play --save '") + k.name + "' 5,5", dir.string());

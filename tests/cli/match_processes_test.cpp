@@ -47,8 +47,7 @@ MatchRun RunMatch(const std::string& args) {
 
 // Named by the process, so that runs side by side do not share files.
 std::string TempPath(const std::string& name) {
-    return (fs::path(::testing::TempDir()) / ("match_processes_" + name + "_" + std::to_string(::getpid())))
-        .string();
+    return (fs::path(::testing::TempDir()) / ("match_processes_" + name + "_" + std::to_string(::getpid()))).string();
 }
 
 std::string Script(const std::string& name, const std::string& body) {
@@ -118,18 +117,17 @@ TEST_P(ChildrenOfAnEngine, NoneLivesAfterTheMatch) {
     for (pid_t pid : living) ::kill(pid, SIGKILL);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Engines, ChildrenOfAnEngine,
-    ::testing::Values(ChildrenCase{"Plays",
-                                   "while read id name rest; do\n"
-                                   "  case \"$name\" in\n"
-                                   "    gen_move*) echo \"= $id $name $2 $3 ${rest%% *}\" ;;\n"
-                                   "    *) echo \"= $id $name\" ;;\n"
-                                   "  esac\n"
-                                   "done\n"},
-                      ChildrenCase{"EndsAtOnce", "exit 0\n"},
-                      ChildrenCase{"NeverAnswers", "while read line; do :; done\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Engines, ChildrenOfAnEngine,
+                         ::testing::Values(ChildrenCase{"Plays",
+                                                        "while read id name rest; do\n"
+                                                        "  case \"$name\" in\n"
+                                                        "    gen_move*) echo \"= $id $name $2 $3 ${rest%% *}\" ;;\n"
+                                                        "    *) echo \"= $id $name\" ;;\n"
+                                                        "  esac\n"
+                                                        "done\n"},
+                                           ChildrenCase{"EndsAtOnce", "exit 0\n"},
+                                           ChildrenCase{"NeverAnswers", "while read line; do :; done\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MatchProcesses, TheReportBlamesTheEngineThatFailedFirst) {
     const MatchRun r = RunMatch("--red 'cmd:/bin/sleep 30' --green cmd:/bin/true --games 1 --size 10 --timeout 300");
