@@ -2,6 +2,7 @@
 // scripting, analysis and benchmarks.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -35,7 +36,7 @@ constexpr const char* kUsage =
     "      human play Green, so the computer plays Red. Each MOVE is C,R (column, row, from 1):\n"
     "      one press on that crossing. Prints one line per press, then the board, the score and\n"
     "      the outline of every capture. --save FILE also writes the game to FILE.knv (to FILE\n"
-    "      when it ends in .knv); a name that can only be a folder (dd/, .) is refused.\n"
+    "      when it ends in .knv); a name that is a folder or ends in a slash (dd/, .) is refused.\n"
     "  krannovelt-cli replay FILE\n"
     "      Loads a saved game and prints its board, score and captures.\n"
     "  krannovelt-cli sgf-export FILE.knv OUT.sgf\n"
@@ -155,7 +156,7 @@ int Play(int argc, char** argv) {
             const char* v = value();
             if (!v) return Fail("--save needs a file name");
             if (*v == 0) return Fail("--save needs a file name, not an empty one");
-            if (NamesAFolder(v)) return Fail(std::string("--save needs a file name, not a folder: ") + v);
+            if (NamesAFolder(v) || std::filesystem::is_directory(v)) return Fail(std::string("--save needs a file name, not a folder: ") + v);
             saveFile = v;
         } else if (!a.empty() && a[0] == '-') {
             return Fail("unknown option " + a + " (see --help)");

@@ -158,7 +158,7 @@ TEST(Cli, ASaveNameThatIsAFolderIsRefusedWithCodeTwo) {
     fs::remove_all(dir);
     fs::create_directories(dir / "dd");
     const std::vector<std::string> before = Tree(dir);
-    for (const std::string name : {"dd/", "dd//", "new/", ".", "..", "./", "dd/.", "dd/..", "dd/./"}) {
+    for (const std::string name : {"dd", "dd/", "dd//", "new/", ".", "..", "./", "dd/.", "dd/..", "dd/./"}) {
         const CliRun run = RunCli("play --save '" + name + "' 5,5", dir.string());
         EXPECT_EQ(run.exitCode, 2) << name;
         EXPECT_TRUE(run.out.empty()) << name;
@@ -168,7 +168,7 @@ TEST(Cli, ASaveNameThatIsAFolderIsRefusedWithCodeTwo) {
     const struct {
         const char* name;
         const char* written;
-    } kept[] = {{"game", "game.knv"},       {"dd/game", "dd/game.knv"}, {"dd", "dd.knv"},
+    } kept[] = {{"game", "game.knv"},       {"dd/game", "dd/game.knv"}, {"dd2", "dd2.knv"},
                 {"./game.knv", "game.knv"}, {"dd/.knv", "dd/.knv"},     {"dd/../up", "up.knv"}};
     for (const auto& k : kept) {
         const CliRun run = RunCli(std::string("play --save '") + k.name + "' 5,5", dir.string());
