@@ -20,6 +20,7 @@ class QMenu;
 class QProgressBar;
 class QScrollArea;
 class QtHost;
+class ReviewWindow;
 class StatusPanels;
 class TForm2;
 
@@ -41,6 +42,8 @@ public:
     StatusPanels* StatusBar1() const { return statusBar1_; }
     TForm2* Form2() const { return form2_; }
     HelpViewer* Help() const { return help_; }
+    // The review's window; null until the first review.
+    ReviewWindow* Review() const { return review_; }
     // Where HelpClick looks for the help file (beside the executable and in
     // the installed data folder unless set otherwise).
     void SetHelpFolders(QStringList folders) { helpFolders_ = std::move(folders); }
@@ -68,6 +71,7 @@ public slots:
     void N1Click();
     void ExportSgfClick();
     void ImportSgfClick();
+    void RazborClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -102,6 +106,7 @@ private:
     std::array<QMenu*, kn::kMenuItemCount> menus_{};
     TForm2* form2_ = nullptr;
     HelpViewer* help_ = nullptr;
+    ReviewWindow* review_ = nullptr;
     QStringList helpFolders_;
     bool watchingWindow_ = false;
     QSize fittedFrame_;  // the window frame the last fit reckoned with
