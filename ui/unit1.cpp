@@ -258,7 +258,7 @@ void TForm1::RazborClick() {
         review_->show();
         review_->raise();
         kn::review::GameReview result;
-        kn::review::Settings settings;
+        kn::review::Settings settings = reviewSettings_;
         settings.threshold = review_->Threshold();
         kn::review::RazborClick(state_, *host_, settings, [this] { return !review_->CancelRequested(); }, result);
         review_->ShowReview(result);

@@ -12,6 +12,7 @@
 
 #include "core/game_state.h"
 #include "core/platform.h"
+#include "review/game_review.h"
 
 class FieldView;
 class HelpViewer;
@@ -44,6 +45,9 @@ public:
     HelpViewer* Help() const { return help_; }
     // The review's window; null until the first review.
     ReviewWindow* Review() const { return review_; }
+    // What the review thinks with (tests: fewer playouts); the threshold
+    // comes from the review's window.
+    kn::review::Settings& ReviewSettings() { return reviewSettings_; }
     // Where HelpClick looks for the help file (beside the executable and in
     // the installed data folder unless set otherwise).
     void SetHelpFolders(QStringList folders) { helpFolders_ = std::move(folders); }
@@ -107,6 +111,7 @@ private:
     TForm2* form2_ = nullptr;
     HelpViewer* help_ = nullptr;
     ReviewWindow* review_ = nullptr;
+    kn::review::Settings reviewSettings_;
     QStringList helpFolders_;
     bool watchingWindow_ = false;
     QSize fittedFrame_;  // the window frame the last fit reckoned with
