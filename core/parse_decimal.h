@@ -13,11 +13,11 @@ inline bool ParseDecimal(std::string_view text, long long lo, long long hi, long
     long long v = 0;
     for (const char ch : text) {
         if (ch < '0' || ch > '9') return false;
-        const int digit = ch - '0';
-        if (v > (hi - digit) / 10) return false;  // above hi, before it could overflow
-        v = v * 10 + digit;
+        // Already above hi once another digit comes: stop before it could overflow.
+        if (v > hi / 10) return false;
+        v = v * 10 + (ch - '0');
     }
-    if (v < lo) return false;
+    if (v < lo || v > hi) return false;
     out = v;
     return true;
 }
