@@ -151,11 +151,12 @@ void ReviewWindow::Redraw() {
     chart_->dots = n;
     chart_->shares = shares;
 
-    if (n == 0 && !cancel_->isEnabled()) {
-        summary_->setText(review_.complete ? T(t::kReviewNoDots) : QString());
+    // A review under way keeps its «running» line.
+    if (cancel_->isEnabled()) return;
+    if (review_.complete && n == 0) {
+        summary_->setText(T(t::kReviewNoDots));
         return;
     }
-    if (cancel_->isEnabled()) return;
     QString text;
     if (!review_.complete) text = T(t::kReviewCancelled) + QLatin1Char('\n');
     for (int side = 1; side <= 2; ++side) {
