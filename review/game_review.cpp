@@ -59,7 +59,7 @@ bool ReviewGame(int size, const std::vector<match::PlayedDot>& dots, const Setti
     limits.playouts = std::max<std::uint64_t>(settings.playouts, 1);
     limits.threads = std::clamp(settings.threads, 1, strong::kMaxThreads);
     limits.seed = settings.seed;
-    limits.keepTree = true;
+    limits.keepTree = settings.keepTree;
     const int positions = static_cast<int>(dots.size()) + 1;
     bool cancelled = false;
     auto evaluate = [&](int index, int side) {

@@ -41,6 +41,9 @@ struct Settings {
     int threads = 2;                 // the engine's trees and threads; part of what fixes the figures
     std::uint64_t seed = 1;
     double threshold = 0.15;  // a mistake: the mover's share fell by at least this much
+    // Keep the tree from one position to the next (false: every position
+    // from a fresh tree, for the benchmark's comparison).
+    bool keepTree = true;
 };
 
 struct ReviewedDot {
