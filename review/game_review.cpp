@@ -73,13 +73,21 @@ bool ReviewGame(int size, const std::vector<match::PlayedDot>& dots, const Setti
             if (progress && !progress(std::clamp(done, 0, 100))) cancelled = true;
             return !cancelled;
         });
+        if (answer.col == 0) {  // no free crossing after all: the score decides
+            e.redShare = FinalRedShare(game->State());
+            return e;
+        }
         e.redShare = side == 1 ? answer.winRate : 1.0 - answer.winRate;
         e.col = answer.col;
         e.row = answer.row;
         return e;
     };
+    if (dots.empty()) {
+        out.complete = true;
+        return true;
+    }
     const auto nextSide = [&](std::size_t k) { return k < dots.size() ? dots[k].side : 3 - dots.back().side; };
-    Evaluation before = evaluate(0, dots.empty() ? 1 : dots[0].side);
+    Evaluation before = evaluate(0, dots[0].side);
     for (std::size_t k = 0; k < dots.size() && !cancelled; ++k) {
         const match::PlayedDot d = dots[k];
         game->Play(d.side, d.col, d.row);

@@ -55,7 +55,7 @@ ReviewWindow::ReviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     threshold_ = new QSpinBox(this);
     threshold_->setRange(1, 100);
-    threshold_->setValue(15);
+    threshold_->setValue(static_cast<int>(std::lround(kn::review::Settings{}.threshold * 100)));
     threshold_->setSuffix(T(t::kReviewThresholdUnit));
     cancel_ = new QPushButton(T(t::kReviewCancel), this);
     summary_ = new QLabel(this);
