@@ -58,6 +58,8 @@ bool ReadOption(int argc, char** argv, int& i, review::Settings& settings, std::
     else if (a == "--fresh") {
         settings.keepTree = false;
         return true;
+    } else if (a == "--root-weight" && ParseDecimal(v, 0, 100, n)) {
+        settings.rootWeight = n / 100.0;
     } else return false;
     ++i;
     return true;
@@ -89,12 +91,16 @@ int Time(int argc, char** argv) {
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     int mistakes = 0;
-    for (const auto& d : result.dots) mistakes += d.mistake;
+    double lost = 0;
+    for (const auto& d : result.dots) {
+        mistakes += d.mistake;
+        lost += std::max(0.0, review::MoverLoss(d));
+    }
     std::printf("review of %d dots on %d x %d, %llu playouts a position, %d threads%s: %.1f s (%.2f s a position), "
-                "%d mistakes\n",
+                "%d mistakes, %.2f points lost a dot\n",
                 dots, s->FieldCols, s->FieldRows, static_cast<unsigned long long>(settings.playouts),
                 settings.threads, settings.keepTree ? "" : ", a fresh tree each", seconds, seconds / (dots + 1),
-                mistakes);
+                mistakes, 100 * lost / dots);
     return 0;
 }
 
@@ -157,6 +163,8 @@ int Agreement(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A line a game as it is reviewed, also into a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc < 2) return Usage();
     const std::string mode = argv[1];
     if (mode == "time") return Time(argc - 2, argv + 2);

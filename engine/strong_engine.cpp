@@ -285,6 +285,12 @@ Suggestion Engine::Think(const GameState& s, int side, const Limits& limits, con
             tally[ch.move].wins += ch.wins;
         }
     }
+    double rootWins = 0, rootVisits = 0;
+    for (int i = 0; i < root.Cells(); ++i) {
+        rootWins += tally[i].wins;
+        rootVisits += static_cast<double>(tally[i].visits);
+    }
+    if (rootVisits > 0) answer.rootWinRate = rootWins / rootVisits;
     int best = -1;
     for (int i = 0; i < root.Cells(); ++i) {
         if (tally[i].visits == 0 || !root.Free(i)) continue;

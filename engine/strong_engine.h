@@ -62,6 +62,9 @@ struct Suggestion {
     std::uint64_t playouts = 0;    // playouts run for this answer
     std::uint64_t rootVisits = 0;  // the root's visits, those kept from earlier answers included
     double winRate = 0;            // the side's expected result, 0..1
+    // The side's result over every playout through the root's children
+    // (its dots as the search tried them), 0..1; 0.5 before any.
+    double rootWinRate = 0.5;
     int elapsedMs = 0;
 };
 

@@ -77,7 +77,8 @@ bool ReviewGame(int size, const std::vector<match::PlayedDot>& dots, const Setti
             e.redShare = FinalRedShare(game->State());
             return e;
         }
-        e.redShare = side == 1 ? answer.winRate : 1.0 - answer.winRate;
+        const double share = (1.0 - settings.rootWeight) * answer.winRate + settings.rootWeight * answer.rootWinRate;
+        e.redShare = side == 1 ? share : 1.0 - share;
         e.col = answer.col;
         e.row = answer.row;
         return e;

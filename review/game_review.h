@@ -44,6 +44,11 @@ struct Settings {
     // Keep the tree from one position to the next (false: every position
     // from a fresh tree, for the benchmark's comparison).
     bool keepTree = true;
+    // A position's value mixes the share of the engine's chosen dot, which
+    // flatters the side to move (the best of many noisy shares), with the
+    // share over every dot its search tried, which wrongs it (the weaker
+    // dots tried are in it): rootWeight is the second's part.
+    double rootWeight = 0.5;
 };
 
 struct ReviewedDot {
