@@ -6,9 +6,15 @@
 // (match::GameRecord), and the engine thinks once on every position on the
 // way: on the empty field, after dot 1, after dot 2, ..., after the last
 // dot, each time for the side whose dot comes next (after the last dot, the
-// other side). Its answer gives two things at once: the position's value,
-// the share of wins of its chosen dot (turned into Red's share), and that
-// chosen dot, the better dot for the dot actually played there. So the
+// other side). Its answer gives two things at once: the position's value
+// (turned into Red's share) and its chosen dot, the better dot for the dot
+// actually played there. The value is halfway between the chosen dot's
+// share, which flatters the side to move (it is the best of many noisy
+// shares: on the benchmark's game at 5,000 playouts every dot then seems
+// to lose 4.3 points), and the share over all the dots the search tried,
+// which wrongs it as much (0.1 points a dot: mistakes vanish); halfway a
+// dot loses 1.4 points, and the thrown-away captures of the tests are
+// still found. So the
 // share before dot k is the share after dot k - 1, and the fall of the
 // mover's share from one point of the chart to the next is what dot k
 // cost. A full board needs no thinking: the score decides (1, 0, or 0.5 for
@@ -44,10 +50,9 @@ struct Settings {
     // Keep the tree from one position to the next (false: every position
     // from a fresh tree, for the benchmark's comparison).
     bool keepTree = true;
-    // A position's value mixes the share of the engine's chosen dot, which
-    // flatters the side to move (the best of many noisy shares), with the
-    // share over every dot its search tried, which wrongs it (the weaker
-    // dots tried are in it): rootWeight is the second's part.
+    // A position's value mixes the share of the engine's chosen dot with
+    // the share over every dot its search tried (see above): rootWeight
+    // is the second's part.
     double rootWeight = 0.5;
 };
 
