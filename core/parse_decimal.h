@@ -13,11 +13,12 @@ inline bool ParseDecimal(std::string_view text, long long lo, long long hi, long
     long long v = 0;
     for (const char ch : text) {
         if (ch < '0' || ch > '9') return false;
-        // Already above hi once another digit comes: stop before it could overflow.
-        if (v > hi / 10) return false;
-        v = v * 10 + (ch - '0');
+        // v * 10 + digit <= hi, asked without computing it (no overflow).
+        const int digit = ch - '0';
+        if (digit > hi || v > (hi - digit) / 10) return false;
+        v = v * 10 + digit;
     }
-    if (v < lo || v > hi) return false;
+    if (v < lo) return false;
     out = v;
     return true;
 }
