@@ -67,15 +67,22 @@ inline constexpr const char* kReviewThresholdUnit = " пунктов";
 inline constexpr const char* kReviewAxisDot = "Точка";
 inline constexpr const char* kReviewAxisShare = "Доля побед Красных, %";
 inline constexpr const char* kReviewHowTo = "Щелчок по графику показывает партию на этой точке.";
+// A figure with one decimal, written with a comma as Russian texts write it.
+inline std::string DecimalText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    std::string out = text;
+    for (char& ch : out)
+        if (ch == '.') ch = ',';
+    return out;
+}
 inline std::string ReviewSideSummary(int side, int mistakes, double pointsPerDot) {
-    char loss[32];
-    std::snprintf(loss, sizeof loss, "%.1f", pointsPerDot);
+    const std::string loss = DecimalText(pointsPerDot);
     return std::string(side == 1 ? "Красные" : "Зелёные") + ": ошибок " + std::to_string(mistakes) +
            ", в среднем потеряно " + loss + " пункта за точку";
 }
 inline std::string ReviewDotText(int dot, int side, int col, int row, double redPercent) {
-    char share[32];
-    std::snprintf(share, sizeof share, "%.1f", redPercent);
+    const std::string share = DecimalText(redPercent);
     return "Точка " + std::to_string(dot) + " (" + (side == 1 ? "Красные" : "Зелёные") + ", " + std::to_string(col) +
            "," + std::to_string(row) + "): доля побед Красных " + share + " %";
 }
