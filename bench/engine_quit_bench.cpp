@@ -1,8 +1,9 @@
 // krannovelt-engine-quit-bench: how soon the engine mode ends when its
 // driver quits, or closes its input, in the middle of a long think.
 //
-//   krannovelt-engine-quit-bench [--runs N] [--threads T] [--size S]
-//       starts `krannovelt-cli engine --threads T` N times (default 10,
+//   krannovelt-engine-quit-bench [--runs N] [--threads T] [--size S] [--cli PATH]
+//       starts `krannovelt-cli engine --threads T` (this build's, or PATH's,
+//       to compare builds) N times (default 10,
 //       T 8, S 63); each time it plays a few dots on an S x S field, asks
 //       gen_move_with_time 0 60000, waits 300 ms, then either sends quit
 //       or closes the engine's input, and times the moment the process
@@ -30,6 +31,8 @@ struct Child {
     int in = -1, out = -1;
 };
 
+const char* cliPath = KRANNOVELT_CLI;
+
 Child Start(const std::string& threads) {
     Child c;
     int in[2], out[2];
@@ -39,7 +42,7 @@ Child Start(const std::string& threads) {
         dup2(in[0], 0);
         dup2(out[1], 1);
         for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
-        execl(KRANNOVELT_CLI, KRANNOVELT_CLI, "engine", "--threads", threads.c_str(), static_cast<char*>(nullptr));
+        execl(cliPath, cliPath, "engine", "--threads", threads.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(in[0]);
@@ -122,9 +125,14 @@ int main(int argc, char** argv) {
     int runs = 10, size = 63;
     std::string threads = "8";
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--runs") == 0) runs = std::clamp(std::atoi(argv[i + 1]), 1, 100);
-        else if (std::strcmp(argv[i], "--threads") == 0) threads = argv[i + 1];
-        else if (std::strcmp(argv[i], "--size") == 0) size = std::clamp(std::atoi(argv[i + 1]), 10, 63);
+        if (std::strcmp(argv[i], "--runs") == 0)
+            runs = std::clamp(std::atoi(argv[i + 1]), 1, 100);
+        else if (std::strcmp(argv[i], "--threads") == 0)
+            threads = argv[i + 1];
+        else if (std::strcmp(argv[i], "--size") == 0)
+            size = std::clamp(std::atoi(argv[i + 1]), 10, 63);
+        else if (std::strcmp(argv[i], "--cli") == 0)
+            cliPath = argv[i + 1];
     }
     signal(SIGPIPE, SIG_IGN);
     std::printf("engine mode, %s threads, %d x %d, a 60 s think stopped after 300 ms\n", threads.c_str(), size, size);

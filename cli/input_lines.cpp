@@ -1,5 +1,6 @@
 #include "cli/input_lines.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -11,6 +12,13 @@ namespace kn::cli {
 
 InputLines::InputLines(int fd, std::function<bool(std::string_view, bool)> stopsThinking, std::atomic<bool>& stop)
     : fd_(fd), stopsThinking_(std::move(stopsThinking)), stop_(stop) {
+    // No input at all (the descriptor is closed): it has ended already. Had
+    // the wake-up pipe taken its number, the reader would wait on itself.
+    if (::fcntl(fd_, F_GETFD) < 0) {
+        ended_ = true;
+        stop_.store(true);
+        return;
+    }
     // Without the wake-up pipe (no file descriptor left) the thread cannot
     // be woken while it waits for input: it is then let go at the end, and
     // the process's exit ends it.
@@ -29,6 +37,7 @@ InputLines::~InputLines() {
         while (::write(wake_[1], &byte, 1) < 0 && errno == EINTR) {
         }
     }
+    if (!reader_.joinable()) return;
     if (wake_[1] >= 0)
         reader_.join();
     else

@@ -45,8 +45,7 @@ bool PlayableReply(const GameState& s, int& col, int& row) {
 
 }  // namespace
 
-ReplyPick PickReply(const GameState& s, bool bistr, Host* host, HelperHandle* handle,
-                    const std::atomic<bool>* cancel) {
+ReplyPick PickReply(const GameState& s, bool bistr, Host* host, HelperHandle* handle, const std::atomic<bool>* cancel) {
     // The search thinks on its own copy, so that nothing the window does
     // meanwhile (a repaint rebuilds the position) can change its result.
     const auto thinking = std::make_unique<Thinking>(s);

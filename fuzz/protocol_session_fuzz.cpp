@@ -69,8 +69,9 @@ void Check(ProtocolSession& session, const std::string& line, bool tooLong, Game
     if (cmd.name == "init") {
         int w = 0, h = 0;
         std::uint64_t seed = 0;
-        if (!ParseDecimal(cmd.args[0], kMinField, kMaxField, w) || !ParseDecimal(cmd.args[1], kMinField, kMaxField, h) ||
-            w != h || !ParseDecimal(cmd.args[2], 0, UINT64_MAX, seed))
+        if (!ParseDecimal(cmd.args[0], kMinField, kMaxField, w) ||
+            !ParseDecimal(cmd.args[1], kMinField, kMaxField, h) || w != h ||
+            !ParseDecimal(cmd.args[2], 0, UINT64_MAX, seed))
             Broken("an init taken with a size or seed out of range", line, answer);
         if (session.Game().Size() != w) Broken("init made another size", line, answer);
     }
@@ -78,8 +79,8 @@ void Check(ProtocolSession& session, const std::string& line, bool tooLong, Game
         if (!hadGame || !ParseDecimal(cmd.args[0], 0, size - 1, x) || !ParseDecimal(cmd.args[1], 0, size - 1, y) ||
             !ParseDecimal(cmd.args[2], 0, 1, color))
             Broken("a dot taken off the field or of no colour", line, answer);
-        if (answer.substr(2) != cmd.id + " play " + std::to_string(x) + " " + std::to_string(y) + " " +
-                                    std::to_string(color))
+        if (answer.substr(2) !=
+            cmd.id + " play " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(color))
             Broken("a played dot answered with other numbers", line, answer);
         if (session.Game().DotCount() != before.DotCount() + 1)
             Broken("a played dot did not add one dot", line, answer);

@@ -43,8 +43,7 @@ bool MoveChooser::ChooseStrong(const GameRecord& g, int side, const Budget& budg
     limits.threads = budget.threads;
     limits.tuning = budget.tuning;
     strong::Poll poll;
-    if (budget.stop != nullptr)
-        poll = [stop = budget.stop](int) { return !stop->load(std::memory_order_relaxed); };
+    if (budget.stop != nullptr) poll = [stop = budget.stop](int) { return !stop->load(std::memory_order_relaxed); };
     const strong::Suggestion s = strong_->Think(g.State(), side, limits, poll);
     if (s.col == 0) return false;
     col = s.col;

@@ -182,10 +182,11 @@ TEST(EngineCli, AnIdWithANulByteComesBackWhole) {
     EXPECT_EQ(engine.Line(), "= 2 version 1.0.0.25");
 }
 
-// A quit sent during a long think stops it: the think still answers (the
-// best dot found so far), the lines sent meanwhile are answered in their
-// order after it, and the process ends. Each answer is waited for at most
-// 20 s, a third of the think asked for.
+// A quit sent during a long think of the strong level stops it: the think
+// still answers (the best dot found so far), the lines sent meanwhile are
+// answered in their order after it, and the process ends. Each answer is
+// waited for at most 20 s, a third of the think asked for. Level 3, which
+// takes no time budget, answers the same lines in the same order.
 TEST(EngineCli, AQuitDuringAThinkIsHeard) {
     for (const char* level : {"", "3"}) {
         SCOPED_TRACE(level);
@@ -291,6 +292,16 @@ std::string Contents(const fs::path& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// No input at all, an empty one or none open, is an ended session: no
+// answer, exit 0, and no wait for a line that cannot come.
+TEST(EngineCli, NoInputAtAllEndsIt) {
+    for (const char* input : {"</dev/null", "<&-"}) {
+        const CliRun r = RunCli(std::string("engine --level 2 ") + input);
+        EXPECT_EQ(r.exitCode, 0) << input << r.err;
+        EXPECT_EQ(r.out, "") << input;
+    }
 }
 
 // The CLI's own engine mode as the external program plays exactly the

@@ -63,7 +63,11 @@ INSTANTIATE_TEST_SUITE_P(Edges, Decimal, ::testing::ValuesIn(kCases));
 
 // A NUL inside the text is not a digit, though a C string would stop there.
 TEST(DecimalText, ANulByteIsNoDigit) {
-    EXPECT_EQ(ParseDecimal(std::string("1\0" "2", 3), 0, 999), std::nullopt);
+    EXPECT_EQ(ParseDecimal(std::string("1\0"
+                                       "2",
+                                       3),
+                           0, 999),
+              std::nullopt);
     EXPECT_EQ(ParseDecimal(std::string("12", 2), 0, 999), 12u);
 }
 

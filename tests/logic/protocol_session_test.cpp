@@ -112,9 +112,10 @@ TEST(ProtocolSession, RefusedLinesChangeNothing) {
          {"8 play 4 4 0", "9 play 4 4 1", "10 play 9 9 1", "11 init 15 16 3", "12 init 5 5 3", "13 play 20 20 0",
           "14 play 1 1 7", "15 gen_move 3", "16 undo now", "17 nonsense", "18", "19 play 1 1 0 extra",
           // Numbers one past 2^32 and 2^64 and beyond: each refused, none wrapped onto a small one.
-          "20 play 0 0 4294967296", "21 play 1 1 4294967297", "22 play 4294967296 0 0", "23 play 0 18446744073709551616 0",
-          "24 gen_move 4294967297", "25 gen_move 18446744073709551617", "26 gen_move_with_time 0 4294967297",
-          "27 gen_move_with_complexity 1 4294967296", "28 init 4294967311 4294967311 1", "29 play 1 1 00000000002"}) {
+          "20 play 0 0 4294967296", "21 play 1 1 4294967297", "22 play 4294967296 0 0",
+          "23 play 0 18446744073709551616 0", "24 gen_move 4294967297", "25 gen_move 18446744073709551617",
+          "26 gen_move_with_time 0 4294967297", "27 gen_move_with_complexity 1 4294967296",
+          "28 init 4294967311 4294967311 1", "29 play 1 1 00000000002"}) {
         SCOPED_TRACE(line);
         EXPECT_EQ(session.Answer(line)[0], '?');
         EXPECT_TRUE(SameGame(before, session.Game()));
