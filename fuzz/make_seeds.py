@@ -14,7 +14,7 @@ sgf_import/long_*: records well past libFuzzer's default 4,096 bytes: a
 main line of 2,704 dots that fills a 52 x 52 field, the same nested as one
 variation inside the other, and a record with a long comment and many
 properties. protocol_session/*: lines at and over the protocol's line
-limit, a long game on 63 x 63, numbers at their ranges' edges (and one
+limit, a long game on 40 x 40, numbers at their ranges' edges (and one
 past them), an ID with a NUL byte, and suggestions of both players. The
 records over the SGF reader's file limit are too large to keep here:
 tools/fuzz.sh writes them into build-fuzz/ before each run.
@@ -165,7 +165,10 @@ def scattered_plays(n, count, stride, first_id):
 def protocol_seeds():
     over = "2 play 4 4 0 " + "x" * (LINE_LIMIT + 1 - len("2 play 4 4 0 "))
     at_limit = "3 name" + " " * (LINE_LIMIT - len("3 name"))
-    game = ["1 init 63 63 7"] + scattered_plays(63, 650, 41, 2) + ["900 undo", "901 undo", "902 gen_move 0",
+    # Long enough to pass the default limit, short enough to keep the run
+    # fast: each of its lines replays captures, and the fuzzer's inputs grow
+    # towards the longest seed.
+    game = ["1 init 40 40 7"] + scattered_plays(40, 320, 41, 2) + ["900 undo", "901 undo", "902 gen_move 0",
                                                                   "903 gen_move_with_complexity 1 0", "904 quit"]
     edges = [
         "1 init 63 63 18446744073709551615", "2 init 63 63 18446744073709551616", "3 init 64 64 1",
@@ -180,7 +183,7 @@ def protocol_seeds():
     return {
         "over_the_line_limit": "\n".join(["1 init 15 15 1", over, "2 play 4 4 0", "4 gen_move 1"]) + "\n",
         "at_the_line_limit": "\n".join(["1 init 15 15 1", at_limit, over, "4 name"]) + "\n",
-        "long_game_63x63": "\n".join(game) + "\n",
+        "long_game_40x40": "\n".join(game) + "\n",
         "numbers_at_the_edges": "\n".join(edges) + "\n",
         "both_players_think": "\n".join(strong) + "\n",
     }
