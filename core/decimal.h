@@ -1,5 +1,5 @@
 // Numbers read from outside the program: the engine protocol's arguments,
-// the command line's options, the fuzz targets' checkers.
+// the command line's options, the protocol fuzz target's checker.
 //
 // A number is one or more ASCII digits and nothing else: no sign, no
 // blank, no base prefix; leading zeros are allowed ("007" is 7). Its value
