@@ -13,6 +13,7 @@
 //       of T ms (default one of 20000) by the strong engine on an S x S
 //       field opened with two dots per side, «Чуть умнее» answering each;
 //       one case per run, as the mark only grows.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -213,10 +214,12 @@ int Memory(int size, int ms, int threads, int moves) {
     lim.timeMs = ms;
     lim.threads = threads;
     std::uint64_t playouts = 0;
+    std::size_t peakBytes = 0;
     int thought = 0;
     for (; thought < moves && !BoardFull(*s); ++thought) {
         const strong::Suggestion sug = engine.Think(*s, side, lim);
         playouts += sug.playouts;
+        peakBytes = std::max(peakBytes, engine.MemoryBytes());
         Play(*s, side, sug.col, sug.row);
         side = 3 - side;
         if (BoardFull(*s)) break;
@@ -231,6 +234,8 @@ int Memory(int size, int ms, int threads, int moves) {
                 static_cast<unsigned long long>(playouts));
     std::printf("resident before %ld MB, at the end %ld MB, peak %ld MB\n", before.nowKb / 1024, after.nowKb / 1024,
                 after.peakKb / 1024);
+    std::printf("the trees' accounted memory: peak %.1f MB of the bound's %d MB\n", peakBytes / 1048576.0,
+                lim.tuning.memoryMb);
     return 0;
 }
 

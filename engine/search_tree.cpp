@@ -1,26 +1,72 @@
 #include "engine/search_tree.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
 namespace kn::strong {
 
+namespace {
+
+// A tree's own tables besides the pool: the boards, the playout's arrays
+// and the root's line.
+constexpr std::size_t kTreeTableBytes = sizeof(SearchTree) + kLogSize * 2 * (sizeof(std::uint16_t) + 1);
+// Compact's marks cost a bit and a share of a 32-bit count per 64 nodes.
+constexpr std::size_t kMarkBytesPer64 = sizeof(std::uint64_t) + sizeof(std::uint32_t);
+// The most visits Recycle tells apart; busier nodes are always kept.
+constexpr std::uint32_t kVisitBuckets = 1024;
+
+}  // namespace
+
 SearchTree::SearchTree()
-    // Made for overwrite: the pages are touched only as the tree grows.
-    : pool_(std::make_unique_for_overwrite<Node[]>(kPoolNodes)),
-      spare_(std::make_unique_for_overwrite<Node[]>(kPoolNodes)),
-      line_(std::make_unique_for_overwrite<std::uint16_t[]>(kLogSize * 2)),
+    : line_(std::make_unique_for_overwrite<std::uint16_t[]>(kLogSize * 2)),
       lineSides_(std::make_unique_for_overwrite<std::uint8_t[]>(kLogSize * 2)) {}
+
+std::uint32_t SearchTree::NodesFor(std::size_t bytes) {
+    const std::size_t room = bytes > kTreeTableBytes ? bytes - kTreeTableBytes : 0;
+    const std::size_t nodes = room * 64 / (64 * sizeof(Node) + kMarkBytesPer64);
+    constexpr std::size_t kMostNodes = kTerminal - 64;
+    return static_cast<std::uint32_t>(std::clamp<std::size_t>(nodes, kMinNodes, kMostNodes));
+}
+
+void SearchTree::SetCapacity(std::uint32_t nodes) {
+    if (nodes == capacity_) return;
+    // Made for overwrite: the pages are touched only as the tree grows.
+    auto pool = std::make_unique_for_overwrite<Node[]>(nodes);
+    if (lineLength_ >= 0 && size_ <= nodes) {
+        std::memcpy(pool.get(), pool_.get(), size_ * sizeof(Node));
+        touched_ = size_;
+    } else {
+        lineLength_ = -1;
+        size_ = root_ = touched_ = 0;
+    }
+    pool_ = std::move(pool);
+    capacity_ = nodes;
+    marks_ = {};
+    marksBefore_ = {};
+    recycled = 0;
+}
+
+std::size_t SearchTree::Bytes() const {
+    return kTreeTableBytes + static_cast<std::size_t>(touched_) * sizeof(Node) +
+           marks_.capacity() * sizeof(std::uint64_t) + marksBefore_.capacity() * sizeof(std::uint32_t);
+}
 
 void SearchTree::SetRoot(const Board& root, int side, const std::uint16_t* line, const std::uint8_t* sides, int length,
                          bool fresh) {
+    if (capacity_ == 0) SetCapacity(kMinNodes);
     const bool sameField = root.Cols() == rootBoard_.Cols() && root.Rows() == rootBoard_.Rows();
     rootBoard_.CopyFrom(root);
     if (fresh || !sameField || !Reuse(line, sides, length, side)) {
         size_ = 1;
         root_ = 0;
         pool_[0] = Node{0, 0, 0, 0, 0.0f, 0, 0.0f};
+        touched_ = std::max(touched_, 1u);
     }
+    // Room for one expansion on this field, and the dots of an empty one.
+    reserve_ = static_cast<std::uint32_t>(root.Cols() * root.Rows()) + 9;
+    mayRecycle_ = true;
     rootSide_ = side;
     std::memcpy(line_.get(), line, length * sizeof(std::uint16_t));
     std::memcpy(lineSides_.get(), sides, length);
@@ -46,26 +92,77 @@ bool SearchTree::Reuse(const std::uint16_t* line, const std::uint8_t* sides, int
         toMove = 3 - toMove;
     }
     if (toMove != side) return false;
-    if (node == root_) return true;
-    size_ = CopySubtree(node);
-    root_ = 0;
-    pool_.swap(spare_);
+    if (node != root_) Compact(node, 0);
     return true;
 }
 
-// Copies the subtree under `from` into the spare pool, breadth first, so
-// that every node's children stay together; returns the nodes copied.
-std::uint32_t SearchTree::CopySubtree(std::uint32_t from) {
-    spare_[0] = pool_[from];
-    std::uint32_t size = 1;
-    for (std::uint32_t q = 0; q < size; ++q) {
-        Node& n = spare_[q];
-        if (n.first == 0 || n.first == kTerminal) continue;
-        std::memcpy(&spare_[size], &pool_[n.first], n.count * sizeof(Node));
-        n.first = size;
-        size += n.count;
+void SearchTree::Compact(std::uint32_t keep, std::uint32_t minVisits) {
+    const std::size_t words = (size_ + 63) / 64;
+    // Reserved once for the whole pool, so that the marks never grow.
+    marks_.reserve(capacity_ / 64 + 1);
+    marksBefore_.reserve(capacity_ / 64 + 1);
+    marks_.assign(words, 0);
+    marksBefore_.resize(words);
+    auto mark = [&](std::uint32_t i) { marks_[i >> 6] |= 1ull << (i & 63); };
+    auto marked = [&](std::uint32_t i) { return (marks_[i >> 6] >> (i & 63)) & 1; };
+    auto expanded = [](const Node& n) { return n.first != 0 && n.first != kTerminal; };
+    // 1. Mark what stays: children lie after their parent, so one pass
+    // upwards from `keep` meets every kept node after its parent marked it.
+    mark(keep);
+    for (std::uint32_t i = keep; i < size_; ++i) {
+        Node& n = pool_[i];
+        if (!marked(i) || !expanded(n)) continue;
+        if (i != keep && n.visits < minVisits) {
+            n.first = 0;  // a leaf again, its own stats kept
+            n.count = 0;
+            continue;
+        }
+        for (std::uint32_t c = n.first; c < n.first + n.count; ++c) mark(c);
     }
-    return size;
+    // 2. Each node's new place is the number of kept nodes before it.
+    std::uint32_t kept = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+        marksBefore_[w] = kept;
+        kept += static_cast<std::uint32_t>(std::popcount(marks_[w]));
+    }
+    auto place = [&](std::uint32_t i) {
+        return marksBefore_[i >> 6] + static_cast<std::uint32_t>(std::popcount(marks_[i >> 6] & ((1ull << (i & 63)) - 1)));
+    };
+    // 3. Slide down: a node's new place is at or below its old one, and
+    // every node below it has been read already.
+    for (std::uint32_t i = keep; i < size_; ++i) {
+        if (!marked(i)) continue;
+        Node n = pool_[i];
+        if (expanded(n)) n.first = place(n.first);
+        pool_[place(i)] = n;
+    }
+    size_ = kept;
+    root_ = 0;
+}
+
+void SearchTree::Recycle() {
+    // The children held under expanded nodes, by the nodes' visits.
+    std::uint64_t held[kVisitBuckets] = {};
+    for (std::uint32_t i = root_ + 1; i < size_; ++i) {
+        const Node& n = pool_[i];
+        if (n.first != 0 && n.first != kTerminal) held[std::min(n.visits, kVisitBuckets - 1)] += n.count;
+    }
+    // The fewest visits an expanded node keeps its children with, so that
+    // about half the pool is freed.
+    std::uint32_t minVisits = kVisitBuckets;
+    std::uint64_t freed = 0;
+    for (std::uint32_t v = 0; v < kVisitBuckets; ++v) {
+        freed += held[v];
+        if (freed >= size_ / 2) {
+            minVisits = v + 1;
+            break;
+        }
+    }
+    Compact(root_, minVisits);
+    ++recycled;
+    // A tree that stays nearly full (its nodes all busy) stops growing
+    // instead of recycling again at once.
+    if (capacity_ - size_ < capacity_ / 4) mayRecycle_ = false;
 }
 
 void SearchTree::Expand(std::uint32_t node, int side, const Tuning& t) {
@@ -76,11 +173,11 @@ void SearchTree::Expand(std::uint32_t node, int side, const Tuning& t) {
     if (b.Placed() == 0) {
         // An empty field: the middle and its ring are as good as any.
         const int mc = (cols + 1) / 2, mr = (rows + 1) / 2;
+        if (capacity_ - size_ < 9) return;  // full: the leaf stays a leaf
         for (int dr = -1; dr <= 1; ++dr)
             for (int dc = -1; dc <= 1; ++dc)
-                if (size_ + count < kPoolNodes)
-                    pool_[first + count++] =
-                        Node{0, static_cast<std::uint16_t>(b.At(mc + dc, mr + dr)), 0, 0, 0.0f, 0, 0.0f};
+                pool_[first + count++] =
+                    Node{0, static_cast<std::uint16_t>(b.At(mc + dc, mr + dr)), 0, 0, 0.0f, 0, 0.0f};
     } else {
         for (int pass = 0; pass < 2 && count == 0; ++pass) {
             for (int r = 1; r <= rows; ++r) {
@@ -88,7 +185,10 @@ void SearchTree::Expand(std::uint32_t node, int side, const Tuning& t) {
                     const int i = b.At(c, r);
                     if (!b.Free(i)) continue;
                     if (pass == 0 && !b.NearDot(i, t.radius)) continue;
-                    if (size_ + count >= kPoolNodes) return;  // full: the leaf stays a leaf
+                    if (size_ + count >= capacity_) {
+                        touched_ = std::max(touched_, size_ + count);
+                        return;  // full: the leaf stays a leaf
+                    }
                     pool_[first + count++] = Node{0, static_cast<std::uint16_t>(i), 0, 0, 0.0f, 0, 0.0f};
                 }
             }
@@ -109,6 +209,7 @@ void SearchTree::Expand(std::uint32_t node, int side, const Tuning& t) {
         }
     }
     size_ += count;
+    touched_ = std::max(touched_, size_);
     pool_[node].first = count == 0 ? kTerminal : first;
     pool_[node].count = static_cast<std::uint16_t>(count);
 }
@@ -199,6 +300,7 @@ int SearchTree::Playout(int side, int maxDots, int radius) {
 }
 
 void SearchTree::Iterate(const Tuning& t) {
+    if (capacity_ - size_ < reserve_ && mayRecycle_) Recycle();
     work_.CopyFrom(rootBoard_);
     std::uint32_t node = root_;
     int side = rootSide_;

@@ -43,6 +43,10 @@ struct Tuning {
     bool guard = true;
     bool ladders = true;
     bool komi = true;
+    // The memory all the engine's trees may hold together, in MB (2^20
+    // bytes), whatever the threads; a tree's share is at least enough for
+    // the root's children on the largest field.
+    int memoryMb = 256;
 };
 
 }  // namespace kn::strong
