@@ -43,8 +43,9 @@ void SearchTree::SetCapacity(std::uint32_t nodes) {
     }
     pool_ = std::move(pool);
     capacity_ = nodes;
-    marks_ = {};
-    marksBefore_ = {};
+    // Let go of the old marks too (assigning {} would keep their room).
+    std::vector<std::uint64_t>().swap(marks_);
+    std::vector<std::uint32_t>().swap(marksBefore_);
     recycled = 0;
 }
 
