@@ -44,7 +44,8 @@ bool TuningFromEnvironment(strong::Tuning& out, std::string& error) {
         ReadAs("KN_ENGINE_REXP", 0, 100, t.raveExplore, error) &&
         ReadAs("KN_ENGINE_SCOREW", 0, 1, t.scoreWeight, error) &&
         ReadAs("KN_ENGINE_PRIOR", 0, 1000, t.priorVisits, error) && ReadAs("KN_ENGINE_GUARD", 0, 1, guard, error) &&
-        ReadAs("KN_ENGINE_LADDER", 0, 1, ladders, error) && ReadAs("KN_ENGINE_KOMI", 0, 1, komi, error);
+        ReadAs("KN_ENGINE_LADDER", 0, 1, ladders, error) && ReadAs("KN_ENGINE_KOMI", 0, 1, komi, error) &&
+        ReadAs("KN_ENGINE_MEMORY", 8, 65536, t.memoryMb, error);
     if (!ok) return false;
     t.rave = rave != 0;
     t.block = block != 0;
