@@ -218,7 +218,7 @@ Suggestion Engine::Think(const GameState& s, int side, const Limits& limits, con
     std::atomic<std::uint64_t> done{0};
     auto work = [&](int w) {
         // Each worker moves its own trees to the new root (a reused subtree
-        // is copied, which takes a while in a big tree).
+        // slides down its pool, which takes a while in a big tree).
         for (int k = w; k < trees; k += workers) {
             SearchTree& t = *im.trees[k];
             t.SetCapacity(treeNodes);
