@@ -301,7 +301,7 @@ int SearchTree::Playout(int side, int maxDots, int radius) {
 }
 
 void SearchTree::Iterate(const Tuning& t) {
-    if (capacity_ - size_ < reserve_ && mayRecycle_) Recycle();
+    if (capacity_ - size_ < reserve_ && mayRecycle_ && t.recycle) Recycle();
     work_.CopyFrom(rootBoard_);
     std::uint32_t node = root_;
     int side = rootSide_;
