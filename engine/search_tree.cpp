@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace kn::strong {
 
@@ -24,46 +26,67 @@ SearchTree::SearchTree()
       lineSides_(std::make_unique_for_overwrite<std::uint8_t[]>(kLogSize * 2)) {}
 
 std::uint32_t SearchTree::NodesFor(std::size_t bytes) {
-    const std::size_t room = bytes > kTreeTableBytes ? bytes - kTreeTableBytes : 0;
+    // The marks are reserved a word beyond the pool's share.
+    const std::size_t fixed = kTreeTableBytes + kMarkBytesPer64;
+    const std::size_t room = bytes > fixed ? bytes - fixed : 0;
     const std::size_t nodes = room * 64 / (64 * sizeof(Node) + kMarkBytesPer64);
     constexpr std::size_t kMostNodes = kTerminal - 64;
     return static_cast<std::uint32_t>(std::clamp<std::size_t>(nodes, kMinNodes, kMostNodes));
 }
 
+void SearchTree::FreeNodes::operator()(Node* p) const { std::free(p); }
+
+bool SearchTree::Resize(std::uint32_t nodes) {
+    // Nodes are plain data, so realloc may move them (on Linux a large
+    // block is remapped, not copied).
+    void* p = std::realloc(pool_.get(), static_cast<std::size_t>(nodes) * sizeof(Node));
+    if (p == nullptr) return false;
+    (void)pool_.release();
+    pool_.reset(static_cast<Node*>(p));
+    allocated_ = nodes;
+    return true;
+}
+
 void SearchTree::SetCapacity(std::uint32_t nodes) {
-    if (nodes == capacity_) return;
-    // Made for overwrite: the pages are touched only as the tree grows.
-    auto pool = std::make_unique_for_overwrite<Node[]>(nodes);
-    if (lineLength_ >= 0 && size_ <= nodes) {
-        std::memcpy(pool.get(), pool_.get(), size_ * sizeof(Node));
-        touched_ = size_;
-    } else {
-        lineLength_ = -1;
-        size_ = root_ = touched_ = 0;
-    }
-    pool_ = std::move(pool);
     capacity_ = nodes;
+    if (allocated_ <= nodes) return;
+    if (size_ > nodes) {
+        lineLength_ = -1;
+        size_ = root_ = 0;
+    }
+    if (!Resize(nodes)) capacity_ = allocated_;  // a shrink refused: keep what there is
     // Let go of the old marks too (assigning {} would keep their room).
     std::vector<std::uint64_t>().swap(marks_);
     std::vector<std::uint32_t>().swap(marksBefore_);
-    recycled = 0;
+}
+
+void SearchTree::MakeRoom(bool recycle) {
+    if (allocated_ - size_ >= 2 * reserve_ || allocated_ == capacity_) {
+        if (capacity_ - size_ < reserve_ && recycle && mayRecycle_) Recycle();
+        return;
+    }
+    const std::uint64_t want = std::max<std::uint64_t>(
+        {2ull * allocated_, static_cast<std::uint64_t>(size_) + 4ull * reserve_, std::uint64_t{1} << 16});
+    const auto nodes = static_cast<std::uint32_t>(std::min<std::uint64_t>(want, capacity_));
+    // A pool the system refuses to grow is full at its present size.
+    if (!Resize(nodes)) capacity_ = allocated_;
 }
 
 std::size_t SearchTree::Bytes() const {
-    return kTreeTableBytes + static_cast<std::size_t>(touched_) * sizeof(Node) +
+    return kTreeTableBytes + static_cast<std::size_t>(allocated_) * sizeof(Node) +
            marks_.capacity() * sizeof(std::uint64_t) + marksBefore_.capacity() * sizeof(std::uint32_t);
 }
 
 void SearchTree::SetRoot(const Board& root, int side, const std::uint16_t* line, const std::uint8_t* sides, int length,
                          bool fresh) {
     if (capacity_ == 0) SetCapacity(kMinNodes);
+    if (allocated_ == 0 && !Resize(std::min(capacity_, kMinNodes))) throw std::bad_alloc();
     const bool sameField = root.Cols() == rootBoard_.Cols() && root.Rows() == rootBoard_.Rows();
     rootBoard_.CopyFrom(root);
     if (fresh || !sameField || !Reuse(line, sides, length, side)) {
         size_ = 1;
         root_ = 0;
         pool_[0] = Node{0, 0, 0, 0, 0.0f, 0, 0.0f};
-        touched_ = std::max(touched_, 1u);
     }
     // Room for one expansion on this field, and the dots of an empty one.
     reserve_ = static_cast<std::uint32_t>(root.Cols() * root.Rows()) + 9;
@@ -99,9 +122,10 @@ bool SearchTree::Reuse(const std::uint16_t* line, const std::uint8_t* sides, int
 
 void SearchTree::Compact(std::uint32_t keep, std::uint32_t minVisits) {
     const std::size_t words = (size_ + 63) / 64;
-    // Reserved once for the whole pool, so that the marks never grow.
-    marks_.reserve(capacity_ / 64 + 1);
-    marksBefore_.reserve(capacity_ / 64 + 1);
+    // Reserved for the whole pool as allocated, so that the marks grow
+    // only with it.
+    marks_.reserve(allocated_ / 64 + 1);
+    marksBefore_.reserve(allocated_ / 64 + 1);
     marks_.assign(words, 0);
     marksBefore_.resize(words);
     auto mark = [&](std::uint32_t i) { marks_[i >> 6] |= 1ull << (i & 63); };
@@ -174,7 +198,7 @@ void SearchTree::Expand(std::uint32_t node, int side, const Tuning& t) {
     if (b.Placed() == 0) {
         // An empty field: the middle and its ring are as good as any.
         const int mc = (cols + 1) / 2, mr = (rows + 1) / 2;
-        if (capacity_ - size_ < 9) return;  // full: the leaf stays a leaf
+        if (allocated_ - size_ < 9) return;  // full: the leaf stays a leaf
         for (int dr = -1; dr <= 1; ++dr)
             for (int dc = -1; dc <= 1; ++dc)
                 pool_[first + count++] =
@@ -186,10 +210,7 @@ void SearchTree::Expand(std::uint32_t node, int side, const Tuning& t) {
                     const int i = b.At(c, r);
                     if (!b.Free(i)) continue;
                     if (pass == 0 && !b.NearDot(i, t.radius)) continue;
-                    if (size_ + count >= capacity_) {
-                        touched_ = std::max(touched_, size_ + count);
-                        return;  // full: the leaf stays a leaf
-                    }
+                    if (size_ + count >= allocated_) return;  // full: the leaf stays a leaf
                     pool_[first + count++] = Node{0, static_cast<std::uint16_t>(i), 0, 0, 0.0f, 0, 0.0f};
                 }
             }
@@ -210,7 +231,6 @@ void SearchTree::Expand(std::uint32_t node, int side, const Tuning& t) {
         }
     }
     size_ += count;
-    touched_ = std::max(touched_, size_);
     pool_[node].first = count == 0 ? kTerminal : first;
     pool_[node].count = static_cast<std::uint16_t>(count);
 }
@@ -301,7 +321,7 @@ int SearchTree::Playout(int side, int maxDots, int radius) {
 }
 
 void SearchTree::Iterate(const Tuning& t) {
-    if (capacity_ - size_ < reserve_ && mayRecycle_ && t.recycle) Recycle();
+    MakeRoom(t.recycle);
     work_.CopyFrom(rootBoard_);
     std::uint32_t node = root_;
     int side = rootSide_;

@@ -6,9 +6,10 @@
 // seed and count each tree grows the same way on any machine. The owner
 // merges the roots' statistics to choose the dot.
 //
-// A tree lives in one pool of nodes whose size the owner sets from the
-// engine's memory bound (SetCapacity). Its pages are touched only as the
-// tree grows, so a short think takes little of it. A node's children lie
+// A tree lives in one pool of nodes whose largest size the owner sets from
+// the engine's memory bound (SetCapacity). The pool grows as the tree does,
+// so a short think takes little of it, and a pool the system refuses to
+// grow counts as full. A node's children lie
 // together, after the node itself; moving to a new root slides the kept
 // subtree to the pool's start in place (Compact), so no second pool is
 // needed. When the pool runs short the tree recycles: the expanded nodes
@@ -74,15 +75,15 @@ public:
     // The nodes a tree may hold in `bytes`, its own tables and the
     // compaction's marks counted (kMinNodes at least).
     static std::uint32_t NodesFor(std::size_t bytes);
-    // Sizes the pool for `nodes` nodes; a tree that does not fit is
-    // forgotten. Allocates only when the size changes.
+    // Lets the pool grow to `nodes` nodes; a tree that does not fit is
+    // forgotten.
     void SetCapacity(std::uint32_t nodes);
     std::uint32_t Capacity() const { return capacity_; }
     std::uint32_t Size() const { return size_; }
-    // The memory the tree holds: its tables, the pool's part touched so far
-    // and the compaction's marks.
+    // The memory the tree holds: its tables, its pool as allocated and the
+    // compaction's marks.
     std::size_t Bytes() const;
-    // Times the pool ran short and was recycled since SetCapacity.
+    // Times the pool ran short and was recycled.
     std::uint32_t recycled = 0;
 
     // Makes the root the position `root` with `side` to move, reached by
@@ -119,10 +120,19 @@ private:
     // Frees about half the pool by turning the least visited expanded
     // nodes back into leaves.
     void Recycle();
+    // Reallocates the pool for `nodes` nodes, its tree kept; false when the
+    // system refuses.
+    bool Resize(std::uint32_t nodes);
+    // Before an iteration: grows the pool, or recycles a full one, so that
+    // an expansion finds room.
+    void MakeRoom(bool recycle);
 
-    std::unique_ptr<Node[]> pool_;
-    std::uint32_t capacity_ = 0;
-    std::uint32_t touched_ = 0;  // the pool's nodes written since it was made
+    struct FreeNodes {
+        void operator()(Node* p) const;
+    };
+    std::unique_ptr<Node[], FreeNodes> pool_;
+    std::uint32_t capacity_ = 0;   // the most nodes the pool may grow to
+    std::uint32_t allocated_ = 0;  // the nodes it has room for now
     // Compact's marks: a bit per node, and the marks before each word.
     std::vector<std::uint64_t> marks_;
     std::vector<std::uint32_t> marksBefore_;
