@@ -22,7 +22,7 @@
 // match game) keeps one Engine per game and asks it move after move, so
 // that the tree below the dots played since the last call is reused. All
 // its trees together hold at most the tuning's memory bound (256 MB by
-// default), shared by the threads' trees and touched only as they grow;
+// default), shared by the threads' trees, each grown only as it needs;
 // a tree that reaches its share recycles its least visited nodes.
 #pragma once
 
