@@ -79,7 +79,10 @@ constexpr const char* kUsage =
     "      KN_ENGINE_CUT (playout length in dots, 0: to the full board), KN_ENGINE_BLOCK (0 or 1),\n"
     "      KN_ENGINE_PRIOR (prior visits, 8), KN_ENGINE_SCOREW (score's share of a playout, 0),\n"
     "      KN_ENGINE_GUARD, KN_ENGINE_LADDER, KN_ENGINE_KOMI (the root's blunder check, ladder\n"
-    "      solver and dynamic komi, 0 or 1, all 1).\n"
+    "      solver and dynamic komi, 0 or 1, all 1), KN_ENGINE_MEMORY (the memory in MB all the\n"
+    "      strong engine's trees may hold together, whatever the threads, 8 to 65536, 256; the\n"
+    "      window keeps 256), KN_ENGINE_RECYCLE (a full tree recycles its least visited nodes\n"
+    "      rather than stop growing, 0 or 1, 1).\n"
     "  krannovelt-cli --help\n";
 
 // The window's host without a window: texts and menu states in memory,

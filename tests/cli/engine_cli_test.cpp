@@ -367,6 +367,7 @@ TEST(MatchCli, HelpNamesTheEngineModeAndTheMatch) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("krannovelt-cli engine [--level 2|3]"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("krannovelt-cli match --red ENGINE --green ENGINE"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("KN_ENGINE_MEMORY (the memory in MB"), std::string::npos) << r.out;
 }
 
 // The search's settings come from KN_ENGINE_* in the CLI only; a bad one is
@@ -378,7 +379,12 @@ TEST(MatchCli, ABadEngineSettingIsNamed) {
         EXPECT_NE(r.err.find("KN_ENGINE_C must be a number from 0 to 100"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "") << command;
     }
-    const CliRun good = RunCli("engine --threads 1 </dev/null", "KN_ENGINE_RAVE=0 KN_ENGINE_C=0.9 ");
+    // The memory bound must leave each of the eight threads' trees room.
+    const CliRun small = RunCli("engine </dev/null", "KN_ENGINE_MEMORY=4 ");
+    EXPECT_EQ(small.exitCode, 2);
+    EXPECT_NE(small.err.find("KN_ENGINE_MEMORY must be a number from 8 to 65536"), std::string::npos) << small.err;
+    const CliRun good =
+        RunCli("engine --threads 1 </dev/null", "KN_ENGINE_RAVE=0 KN_ENGINE_C=0.9 KN_ENGINE_MEMORY=64 ");
     EXPECT_EQ(good.exitCode, 0) << good.err;
 }
 
