@@ -63,6 +63,21 @@ inline constexpr const char* kHelpFileName = "IndexKrannovelt.hlp";
 inline constexpr const char* kHelpTitle = "Krannovelt - Помощь";
 inline constexpr const char* kHelpMissing = "Не найден файл справки IndexKrannovelt.hlp";
 
+// Playing on a game server: the «Сеть» menu, its dialogs and the status bar.
+inline constexpr const char* kMenuSet = "С&еть";
+inline constexpr const char* kMenuConnect = "Подключиться…";
+inline constexpr const char* kMenuSeeks = "Вызовы…";
+inline constexpr const char* kMenuWatch = "Смотреть игру…";
+inline constexpr const char* kMenuResign = "Сдаться";
+inline constexpr const char* kMenuOfferEnd = "Предложить закончить";
+inline constexpr const char* kMenuDisconnect = "Отключиться";
+inline constexpr const char* kNetDisconnected = "Связь с сервером прервалась, запрос не дошёл";
+inline constexpr const char* kNetMismatch = "Игра здесь разошлась с игрой на сервере: ";
+inline constexpr const char* kNetMismatchTaken = "сюда точку не поставить";
+inline constexpr const char* kNetMismatchScore = "другой счёт";
+inline constexpr const char* kNetMismatchCaptures = "другие окружения";
+inline constexpr const char* kNetBadMessage = "Непонятное сообщение сервера";
+
 // The About box.
 inline constexpr const char* kAboutCaption = "О программе Krannovelt";
 inline constexpr const char* kAboutName = "Krannovelt Version 0.25";
