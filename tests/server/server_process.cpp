@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QUrl>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QThread>
@@ -10,8 +12,18 @@ namespace kn::test {
 
 QString TestDatabase(const QTemporaryDir& dir) {
     const QString pg = qEnvironmentVariable("KRANNOVELT_TEST_POSTGRES");
-    if (!pg.isEmpty()) return pg;
-    return "sqlite:" + dir.filePath("server.sqlite");
+    if (pg.isEmpty()) return "sqlite:" + dir.filePath("server.sqlite");
+    // A database of the test's own on the cluster, named by the folder.
+    const QUrl url(pg);
+    const QString name = "krannovelt_" + QFileInfo(dir.path()).fileName().toLower().replace(QRegularExpression("[^a-z0-9]"), "_");
+    QString createdb = qEnvironmentVariable("KRANNOVELT_TEST_CREATEDB");
+    if (createdb.isEmpty()) createdb = "createdb";
+    QProcess p;
+    p.start(createdb, {"-h", url.host(), "-p", QString::number(url.port(5432)), "-U", url.userName(), name});
+    if (!p.waitForFinished(30'000) || p.exitCode() != 0) return "postgresql://unavailable/" + name;
+    QUrl db = url;
+    db.setPath("/" + name);
+    return db.toString();
 }
 
 ServerProcess::ServerProcess(QString database, QStringList extra) : database_(std::move(database)), extra_(std::move(extra)) {}
