@@ -29,8 +29,8 @@ QString Minutes(std::int64_t ms) {
     return QString("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QChar('0'));
 }
 
-QString ColorName(const std::string& color) {
-    return color == "red" ? U(t::kNetColorRed) : color == "green" ? U(t::kNetColorGreen) : U(t::kNetColorAny);
+QString ColorName(int color) {
+    return color == 1 ? U(t::kNetColorRed) : color == 2 ? U(t::kNetColorGreen) : U(t::kNetColorAny);
 }
 
 }  // namespace

@@ -26,14 +26,18 @@ std::string Clock(std::int64_t ms) {
     return text;
 }
 
-std::string EndText(const kn::online::GameInfo& g) {
+std::string EndText(const kn::online::GameSummary& g) {
+    using kn::online::EndReason;
     std::string text = t::kNetGameOver;
-    text += g.result == "red" ? t::kNetWonReds : g.result == "green" ? t::kNetWonGreens : t::kNetDraw;
-    if (g.reason == "full") text += t::kNetByFull;
-    if (g.reason == "resign") text += t::kNetByResign;
-    if (g.reason == "agreement") text += t::kNetByAgreement;
-    if (g.reason == "time") text += t::kNetByTime;
-    if (g.reason == "abandon") text += t::kNetByAbandon;
+    text += g.result == 1 ? t::kNetWonReds : g.result == 2 ? t::kNetWonGreens : t::kNetDraw;
+    switch (g.reason) {
+    case EndReason::Full: text += t::kNetByFull; break;
+    case EndReason::Resign: text += t::kNetByResign; break;
+    case EndReason::Agreement: text += t::kNetByAgreement; break;
+    case EndReason::Time: text += t::kNetByTime; break;
+    case EndReason::Abandon: text += t::kNetByAbandon; break;
+    case EndReason::None: break;
+    }
     return text;
 }
 
