@@ -42,6 +42,7 @@ struct GameRow {
     EndReason reason = EndReason::None;
     int capturedRed = 0, capturedGreen = 0;
     std::int64_t seq = 0;  // the last event's number
+    std::int64_t startedUnix = 0;  // when it started, in seconds since 1970 (set by the storage)
 };
 
 enum class EventKind : std::uint8_t { Start = 0, Dot = 1, Offer = 2, Decline = 3, End = 4 };
