@@ -25,11 +25,11 @@ esac
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRANNOVELT_FUZZ=ON \
   -DKRANNOVELT_WITH_UI=OFF -DKRANNOVELT_WITH_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_load_game fuzz_turn_cycle fuzz_sgf_import fuzz_protocol_session \
-  fuzz_server_message fuzz_http_head
+  fuzz_server_message fuzz_http_head fuzz_client_session
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p build-fuzz/artifacts
-for target in load_game turn_cycle sgf_import protocol_session server_message http_head; do
+for target in load_game turn_cycle sgf_import protocol_session server_message http_head client_session; do
   work=build-fuzz/corpus/$target
   [ -n "$FRESH" ] && rm -rf "$work"
   mkdir -p "$work"
