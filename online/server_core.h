@@ -110,6 +110,7 @@ public:
 
 private:
     struct Connection {
+        std::int64_t id = 0;
         std::string address;
         std::int64_t account = 0;
         std::string tokenDigest;
@@ -123,6 +124,7 @@ private:
         std::string name;
         AccountKind kind = AccountKind::Registered;
         int connections = 0;
+        std::vector<std::int64_t> sockets;  // the connections signed in as it
         std::int64_t awaySinceMs = 0;
         int seeks = 0;
         match::EngineKind bot = match::EngineKind::Level2;  // for kind Bot
