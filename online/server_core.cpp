@@ -156,6 +156,11 @@ void ServerCore::Detach(Connection& c, std::int64_t nowMs) {
         if (--p->connections <= 0) {
             p->connections = 0;
             p->awaySinceMs = nowMs;
+            // Nobody is there to play its seeks.
+            std::vector<std::int64_t> gone;
+            for (const auto& [id, seek] : seeks_)
+                if (seek.by == p->id) gone.push_back(id);
+            for (const std::int64_t id : gone) RemoveSeek(id);
         }
     }
     c.account = 0;

@@ -14,7 +14,8 @@
 // Connections: each has an address (for the limits), at most one signed-in
 // account, the lobby's events or not, and the games it watches. A player
 // is away while no connection of its account is open; away more than
-// abandonMs while its own clock runs, it loses the game.
+// abandonMs while its own clock runs, it loses the game. The seeks of a
+// player that goes away are taken down.
 //
 // Bots: with settings.bots the accounts named by the levels' table answer
 // the seeks addressed to them at once; when a bot is to move, a BotJob is
