@@ -381,6 +381,7 @@ void ClientSession::GameEvent(FollowedGame& g, const ServerMessage& m, std::int6
         g.replica.NewGame(g.info.size);
         g.started = true;
         g.toMove = 1;
+        out.push_back(Make(Notice::Kind::Started, game));
     } else if (kind == "dot") {
         ApplyDot(g, m, out);
     } else if (kind == "offer" || kind == "decline") {
