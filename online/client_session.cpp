@@ -134,6 +134,7 @@ std::int64_t ClientSession::WatchSince(std::int64_t game, std::int64_t since) {
 }
 
 std::int64_t ClientSession::Watch(std::int64_t game) {
+    if (watching_.count(game)) return 0;  // asked for already
     const auto it = games_.find(game);
     return WatchSince(game, it == games_.end() ? 0 : it->second.lastSeq);
 }

@@ -116,6 +116,8 @@ public:
                           bool rated, const std::string& to);
     std::int64_t CancelSeek(std::int64_t seek);
     std::int64_t AcceptSeek(std::int64_t seek);
+    // Follows a game from the last seq seen; 0 (nothing sent) when it is
+    // followed or asked for already.
     std::int64_t Watch(std::int64_t game);
     std::int64_t Unwatch(std::int64_t game);
     std::int64_t Play(std::int64_t game, int col, int row);
