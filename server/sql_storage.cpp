@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QUrl>
 #include <QVariant>
+#include <algorithm>
 #include <ctime>
 
 namespace kn::server {
@@ -139,6 +140,7 @@ SqlStorage::SqlStorage(QSqlDatabase db, bool postgres) : db_(std::move(db)), pos
 
 SqlStorage::~SqlStorage() {
     prepared_.clear();
+    eventInserts_.clear();
     if (inTransaction_) db_.rollback();
     db_.close();
     db_ = QSqlDatabase();
@@ -296,20 +298,38 @@ std::int64_t SqlStorage::AddGame(const GameRow& g) {
 
 void SqlStorage::AddEvent(const EventRow& e) {
     Begin();
-    QSqlQuery& q = Prepared(kAddEvent,
-                            "INSERT INTO events (game, seq, kind, side, col_no, row_no, clock_red, clock_green, body)"
-                            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    Finished done{q};
-    q.addBindValue(QVariant::fromValue<qlonglong>(e.game));
-    q.addBindValue(QVariant::fromValue<qlonglong>(e.seq));
-    q.addBindValue(static_cast<int>(e.kind));
-    q.addBindValue(e.side);
-    q.addBindValue(e.col);
-    q.addBindValue(e.row);
-    q.addBindValue(QVariant::fromValue<qlonglong>(e.clocks.red));
-    q.addBindValue(QVariant::fromValue<qlonglong>(e.clocks.green));
-    q.addBindValue(Text(e.body));
-    Exec(q);
+    pendingEvents_.push_back(e);
+}
+
+void SqlStorage::WritePendingEvents() {
+    // Many rows to one INSERT: one round trip to a PostgreSQL server for a
+    // whole batch of dots instead of one each.
+    constexpr std::size_t kRowsAtOnce = 64;
+    for (std::size_t from = 0; from < pendingEvents_.size(); from += kRowsAtOnce) {
+        const std::size_t n = std::min(kRowsAtOnce, pendingEvents_.size() - from);
+        auto& q = eventInserts_[n];
+        if (!q) {
+            QString sql = "INSERT INTO events (game, seq, kind, side, col_no, row_no, clock_red, clock_green, body) VALUES ";
+            for (std::size_t i = 0; i < n; ++i) sql += i == 0 ? "(?, ?, ?, ?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+            q = std::make_unique<QSqlQuery>(db_);
+            q->prepare(sql);
+        }
+        Finished done{*q};
+        for (std::size_t i = from; i < from + n; ++i) {
+            const EventRow& e = pendingEvents_[i];
+            q->addBindValue(QVariant::fromValue<qlonglong>(e.game));
+            q->addBindValue(QVariant::fromValue<qlonglong>(e.seq));
+            q->addBindValue(static_cast<int>(e.kind));
+            q->addBindValue(e.side);
+            q->addBindValue(e.col);
+            q->addBindValue(e.row);
+            q->addBindValue(QVariant::fromValue<qlonglong>(e.clocks.red));
+            q->addBindValue(QVariant::fromValue<qlonglong>(e.clocks.green));
+            q->addBindValue(Text(e.body));
+        }
+        Exec(*q);
+    }
+    pendingEvents_.clear();
 }
 
 void SqlStorage::FinishGame(const GameRow& g) {
@@ -367,6 +387,7 @@ std::vector<GameRow> SqlStorage::LiveGames() {
 }
 
 std::vector<EventRow> SqlStorage::Events(std::int64_t game, std::int64_t since) {
+    WritePendingEvents();
     QSqlQuery& q = Prepared(kEvents,
                             "SELECT game, seq, kind, side, col_no, row_no, clock_red, clock_green, body FROM events"
                             " WHERE game = ? AND seq > ? ORDER BY seq");
@@ -414,6 +435,7 @@ std::vector<PlayerRating> SqlStorage::Leaderboard(int limit) {
 }
 
 bool SqlStorage::Commit() {
+    WritePendingEvents();
     if (!inTransaction_) return !std::exchange(failed_, false);
     inTransaction_ = false;
     if (failed_ || !db_.commit()) {

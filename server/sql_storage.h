@@ -4,14 +4,16 @@
 //
 // Every query binds its values; none is built from a client's text. Writes
 // open a transaction that Commit ends, so the messages handled between two
-// flushes share one durable commit. SQLite runs in WAL mode with
-// synchronous=FULL, which syncs the log on every commit: a commit that
-// returned survives a crash of the process and of the machine.
+// flushes share one durable commit; the events of a batch are written
+// together, many rows to an INSERT, when committed or read. SQLite runs in
+// WAL mode with synchronous=FULL, which syncs the log on every commit: a
+// commit that returned survives a crash of the process and of the machine.
 #pragma once
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <map>
 #include <memory>
 
 #include "online/storage.h"
@@ -53,6 +55,8 @@ private:
     void Begin();
     bool Exec(QSqlQuery& q);
     QSqlQuery& Prepared(int which, const char* sql);
+    // The events added since the last write, as multi-row inserts.
+    void WritePendingEvents();
     std::vector<online::GameRow> Games(QSqlQuery& q);
 
     QSqlDatabase db_;
@@ -62,6 +66,8 @@ private:
     bool failed_ = false;  // a write failed since the last commit
     QString lastError_;
     std::vector<std::unique_ptr<QSqlQuery>> prepared_;
+    std::vector<online::EventRow> pendingEvents_;
+    std::map<std::size_t, std::unique_ptr<QSqlQuery>> eventInserts_;  // by rows per insert
 };
 
 }  // namespace kn::server
