@@ -224,7 +224,7 @@ void ServerCore::Dispatch(std::int64_t cid, Connection& c, const Request& r, std
 
 void ServerCore::SignIn(std::int64_t cid, Connection& c, const Request& r, std::int64_t nowMs) {
     const std::int64_t id = *r.id;
-    const auto issue = [&](const Account& a) {
+    const auto signIn = [&](const Account& a) {
         const std::string token = NewToken();
         const std::string digest = TokenDigest(token);
         storage_.AddToken(digest, a.id);
@@ -248,7 +248,7 @@ void ServerCore::SignIn(std::int64_t cid, Connection& c, const Request& r, std::
             Send(cid, AnswerError(id, ErrorCode::Internal));
             return;
         }
-        issue(a);
+        signIn(a);
         return;
     }
     case RequestType::Register: {
@@ -275,7 +275,7 @@ void ServerCore::SignIn(std::int64_t cid, Connection& c, const Request& r, std::
             return;
         }
         Log("registered: " + a.name);
-        issue(a);
+        signIn(a);
         return;
     }
     case RequestType::Login: {
@@ -288,7 +288,7 @@ void ServerCore::SignIn(std::int64_t cid, Connection& c, const Request& r, std::
             Send(cid, AnswerError(id, ErrorCode::WrongPassword));
             return;
         }
-        issue(*a);
+        signIn(*a);
         return;
     }
     case RequestType::Resume: {

@@ -115,14 +115,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "krannovelt-server: libsodium cannot start (no random source)\n");
         return 1;
     }
-    const QString spec = args.isSet("database") ? args.value("database") : DefaultDatabase();
+    const QString address = args.isSet("database") ? args.value("database") : DefaultDatabase();
     QString error;
-    auto storage = kn::server::SqlStorage::Open(spec, error);
+    auto storage = kn::server::SqlStorage::Open(address, error);
     if (!storage) {
         std::fprintf(stderr, "krannovelt-server: cannot open the database: %s\n", qPrintable(error));
         return 1;
     }
-    std::fprintf(stderr, "krannovelt-server: database %s\n", qPrintable(spec.startsWith("sqlite:") ? spec : spec.section('@', 1)));
+    std::fprintf(stderr, "krannovelt-server: database %s\n", qPrintable(address.startsWith("sqlite:") ? address : address.section('@', 1)));
     kn::server::GameServer server(*storage, options);
     if (!server.Start(error)) {
         std::fprintf(stderr, "krannovelt-server: cannot start: %s\n", qPrintable(error));

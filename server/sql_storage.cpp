@@ -79,25 +79,25 @@ Account ReadAccount(const QSqlQuery& q) {
 
 }  // namespace
 
-std::unique_ptr<SqlStorage> SqlStorage::Open(const QString& spec, QString& error) {
+std::unique_ptr<SqlStorage> SqlStorage::Open(const QString& address, QString& error) {
     static int opened = 0;
     const QString name = QStringLiteral("krannovelt-%1").arg(++opened);
     bool postgres = false;
     QSqlDatabase db;
-    if (spec.startsWith("sqlite:")) {
-        const QString path = spec.mid(7);
+    if (address.startsWith("sqlite:")) {
+        const QString path = address.mid(7);
         if (path.isEmpty()) {
-            error = "no file named in " + spec;
+            error = "no file named in " + address;
             return nullptr;
         }
         QDir().mkpath(QFileInfo(path).absolutePath());
         db = QSqlDatabase::addDatabase("QSQLITE", name);
         db.setDatabaseName(path);
         db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
-    } else if (spec.startsWith("postgresql://") || spec.startsWith("postgres://")) {
-        const QUrl url(spec);
+    } else if (address.startsWith("postgresql://") || address.startsWith("postgres://")) {
+        const QUrl url(address);
         if (!url.isValid() || url.path().size() < 2) {
-            error = "not a database address: " + spec;
+            error = "not a database address: " + address;
             return nullptr;
         }
         if (!url.password().isEmpty()) {
@@ -111,7 +111,7 @@ std::unique_ptr<SqlStorage> SqlStorage::Open(const QString& spec, QString& error
         db.setDatabaseName(url.path().mid(1));
         postgres = true;
     } else {
-        error = "the database is sqlite:PATH or postgresql://USER@HOST:PORT/DB, not " + spec;
+        error = "the database is sqlite:PATH or postgresql://USER@HOST:PORT/DB, not " + address;
         return nullptr;
     }
     if (!db.open()) {

@@ -22,10 +22,10 @@ namespace kn::server {
 
 class SqlStorage final : public online::Storage {
 public:
-    // spec: "sqlite:PATH" or "postgresql://USER@HOST:PORT/DB" (a password,
+    // address: "sqlite:PATH" or "postgresql://USER@HOST:PORT/DB" (a password,
     // when one is needed, from PGPASSWORD or ~/.pgpass, never the command
     // line). Open says why it failed in error.
-    static std::unique_ptr<SqlStorage> Open(const QString& spec, QString& error);
+    static std::unique_ptr<SqlStorage> Open(const QString& address, QString& error);
     ~SqlStorage() override;
 
     std::optional<online::Account> AccountByKey(const std::string& key) override;
