@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/bot_command.h"
 #include "cli/engine_mode.h"
 #include "cli/match_command.h"
 #include "cli/outline_recorder.h"
@@ -72,6 +73,12 @@ constexpr const char* kUsage =
     "      --svg writes the chart, --csv the table\n"
     "      (dot,side,col,row,red_share,mistake,better_col,better_row).\n"
     "      For example: krannovelt-cli review game.knv --svg game.svg\n"
+    "  krannovelt-cli bot --server URL --name NAME --password-file FILE --engine ENGINE [--games N]\n"
+    "      Plays on a game server (URL ws://HOST:PORT/ws) as the bot account NAME: registers it\n"
+    "      when the name is free, else logs in with the password, the first line of FILE. Accepts\n"
+    "      every seek addressed to it and plays its games within its clock; ENGINE is level2,\n"
+    "      level3, strong or the command line of a program speaking the engine protocol. Runs\n"
+    "      until stopped, or until N of its games have ended.\n"
     "  Environment: KN_ENGINE_* change the strong engine's search in engine and match (default):\n"
     "      KN_ENGINE_C (exploration, 0.6), KN_ENGINE_REXP (exploration with RAVE, 0.2),\n"
     "      KN_ENGINE_RAVE (0 or 1), KN_ENGINE_RBIAS (RAVE's bias, 0.002), KN_ENGINE_RADIUS (tree\n"
@@ -259,6 +266,7 @@ int main(int argc, char** argv) {
     if (command == "engine") return cli::RunEngineMode(argc - 2, argv + 2);
     if (command == "match") return cli::RunMatchCommand(argc - 2, argv + 2);
     if (command == "review") return cli::RunReviewCommand(argc - 2, argv + 2);
+    if (command == "bot") return cli::RunBotCommand(argc - 2, argv + 2);
     std::cerr << "error: unknown command " << command << "\n" << kUsage;
     return 2;
 }

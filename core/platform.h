@@ -126,6 +126,14 @@ enum class MenuItem {
     ExportSgf,
     ImportSgf,  // in the file menu, below LoadG
     Razbor,     // «Разбор партии», in the moves menu below Podskaz
+    // «Сеть», before «?»: playing on a game server.
+    Set,
+    NetConnect,
+    NetSeeks,
+    NetWatch,
+    NetResign,
+    NetOfferEnd,
+    NetDisconnect,
     Count
 };
 inline constexpr int kMenuItemCount = static_cast<int>(MenuItem::Count);

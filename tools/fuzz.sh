@@ -27,7 +27,8 @@ esac
 
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRANNOVELT_FUZZ=ON \
   -DKRANNOVELT_WITH_UI=OFF -DKRANNOVELT_WITH_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target fuzz_load_game fuzz_turn_cycle fuzz_sgf_import fuzz_protocol_session
+cmake --build build-fuzz -j"$(nproc)" --target fuzz_load_game fuzz_turn_cycle fuzz_sgf_import fuzz_protocol_session \
+  fuzz_server_message fuzz_http_head fuzz_client_session
 
 # Bytes of x: the padding of the large seeds.
 padding() { head -c "$1" /dev/zero | tr '\0' x; }
@@ -44,7 +45,7 @@ game=$(cat fuzz/corpus/load_game/example_15x15.knv)
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p build-fuzz/artifacts
-for target in load_game turn_cycle sgf_import protocol_session; do
+for target in load_game turn_cycle sgf_import protocol_session server_message http_head client_session; do
   work=build-fuzz/corpus/$target
   [ -n "$FRESH" ] && rm -rf "$work"
   mkdir -p "$work"
@@ -52,14 +53,20 @@ for target in load_game turn_cycle sgf_import protocol_session; do
   [ "$target" = load_game ] && dict=-dict=fuzz/saved_game.dict
   [ "$target" = sgf_import ] && dict=-dict=fuzz/sgf.dict
   [ "$target" = protocol_session ] && dict=-dict=fuzz/protocol.dict
+  [ "$target" = server_message ] && dict=-dict=fuzz/server.dict
   # Every target past libFuzzer's default 4,096 bytes: the turn cycle's
   # input up to some 750 turns; the loader's and the SGF import's up to one
   # byte over the largest file they read; the protocol's three times its
-  # line limit (a line over the limit, and a game around it).
+  # line limit (a line over the limit, and a game around it); a server
+  # message's 16 KB and a little over it, which reaches the refusal; an HTTP
+  # head's 8 KB and a little over.
+  maxlen=""
   case "$target" in
     turn_cycle) maxlen=-max_len=8192 ;;
     load_game | sgf_import) maxlen=-max_len=$((limit + 1)) ;;
     protocol_session) maxlen=-max_len=12288 ;;
+    server_message | client_session) maxlen=-max_len=16500 ;;
+    http_head) maxlen=-max_len=8300 ;;
   esac
   seeds=""
   [ -d build-fuzz/seeds/$target ] && seeds=build-fuzz/seeds/$target

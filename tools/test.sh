@@ -9,6 +9,8 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$JOBS"
 ctest --test-dir build --output-on-failure -j"$JOBS"
+# The game server's process tests once more over a throwaway PostgreSQL.
+sh tools/postgres_test.sh build
 
 # The logic library and its tests once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report fails the run. The soak's 10x10

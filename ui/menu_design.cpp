@@ -40,6 +40,13 @@ const std::array<MenuDesign, kn::kMenuItemCount>& Table() {
         {MenuItem::ExportSgf, MenuItem::Failes, t::kMenuExportSgf, {}, false, false, false},
         {MenuItem::ImportSgf, MenuItem::Failes, t::kMenuImportSgf, {}, false, false, false},
         {MenuItem::Razbor, MenuItem::Hody, t::kMenuRazbor, {}, false, false, false},
+        {MenuItem::Set, kTop, t::kMenuSet, {}, false, false, true},
+        {MenuItem::NetConnect, MenuItem::Set, t::kMenuConnect, {}, false, false, false},
+        {MenuItem::NetSeeks, MenuItem::Set, t::kMenuSeeks, {}, false, false, false},
+        {MenuItem::NetWatch, MenuItem::Set, t::kMenuWatch, {}, false, false, false},
+        {MenuItem::NetResign, MenuItem::Set, t::kMenuResign, {}, false, false, false},
+        {MenuItem::NetOfferEnd, MenuItem::Set, t::kMenuOfferEnd, {}, false, false, false},
+        {MenuItem::NetDisconnect, MenuItem::Set, t::kMenuDisconnect, {}, false, false, false},
     }};
     return table;
 }

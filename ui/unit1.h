@@ -16,6 +16,7 @@
 
 class FieldView;
 class HelpViewer;
+class NetPlay;
 class QAction;
 class QMenu;
 class QProgressBar;
@@ -48,6 +49,7 @@ public:
     // What the review thinks with (tests: fewer playouts); the threshold
     // comes from the review's window.
     kn::review::Settings& ReviewSettings() { return reviewSettings_; }
+    NetPlay* Net() const { return net_; }
     // Where HelpClick looks for the help file (beside the executable and in
     // the installed data folder unless set otherwise).
     void SetHelpFolders(QStringList folders) { helpFolders_ = std::move(folders); }
@@ -112,6 +114,7 @@ private:
     HelpViewer* help_ = nullptr;
     ReviewWindow* review_ = nullptr;
     kn::review::Settings reviewSettings_;
+    NetPlay* net_ = nullptr;  // owned as a child
     QStringList helpFolders_;
     bool watchingWindow_ = false;
     QSize fittedFrame_;  // the window frame the last fit reckoned with
