@@ -1,0 +1,197 @@
+// One game on the page: both players with their clocks, the score and the
+// side to move, the field, and for a player «Сдаться», «Предложить
+// закончить» and the answer to the other side's offer. A click sends the
+// dot; the server's answer or refusal (with its reason) and its events are
+// all the page shows. A dot whose answer a lost connection swallowed is
+// settled once the game has caught up (catch_up.js).
+
+import * as T from './texts.js';
+import { el } from './dom.js';
+import { clocksAt, formatClock } from './clock.js';
+import { kDisconnected } from './client.js';
+import { kPlayResend, pendingPlayAfterCatchUp, takeEvent } from './catch_up.js';
+import { FieldView } from './field_view.js';
+
+const kTickMs = 100;
+
+export class GameScreen {
+  // request(type, fields) → Promise; onBack() leaves the game.
+  constructor(record, me, request, onBack) {
+    this.record = record;
+    this.me = me;
+    this.request = request;
+    this.pending = null;
+    this.fitted = false;
+    this.field = new FieldView((crossing) => this.play(crossing));
+    this.redName = el('span', { class: 'side-red', id: 'red-name' });
+    this.greenName = el('span', { class: 'side-green', id: 'green-name' });
+    this.redClock = el('span', { class: 'clock', id: 'red-clock' });
+    this.greenClock = el('span', { class: 'clock', id: 'green-clock' });
+    this.score = el('span', { class: 'score', id: 'score' });
+    this.turn = el('span', { id: 'turn' });
+    this.message = el('p', { class: 'message', id: 'game-message' });
+    this.offerBox = el(
+      'div',
+      { class: 'tools', id: 'offer-box', hidden: true },
+      el('span', {}, T.kOfferFrom),
+      el('button', { id: 'accept-end', onclick: () => this.send('accept_end') }, T.kAcceptEnd),
+      el('button', { id: 'decline-end', onclick: () => this.send('decline_end') }, T.kDeclineEnd),
+    );
+    this.playerTools = el(
+      'div',
+      { class: 'tools', id: 'player-tools' },
+      el('button', { id: 'resign', onclick: () => this.resign() }, T.kResign),
+      el('button', { id: 'offer-end', onclick: () => this.offer() }, T.kOfferEnd),
+    );
+    this.element = el(
+      'section',
+      { id: 'game', 'data-game': record.id },
+      el(
+        'div',
+        { class: 'players' },
+        el('span', {}, this.redName, ' ', this.redClock),
+        el('span', {}, this.greenName, ' ', this.greenClock),
+        el('span', {}, `${T.kScore} `, this.score),
+        this.turn,
+      ),
+      this.message,
+      this.offerBox,
+      el(
+        'div',
+        { class: 'tools' },
+        this.playerTools,
+        el('button', { id: 'zoom-in', onclick: () => this.field.zoom(1) }, T.kZoomIn),
+        el('button', { id: 'zoom-out', onclick: () => this.field.zoom(-1) }, T.kZoomOut),
+        el('button', { id: 'zoom-fit', onclick: () => this.field.fit() }, T.kFit),
+        el('button', { id: 'back', onclick: onBack }, T.kBackToLobby),
+      ),
+      this.field.box,
+    );
+    this.timer = setInterval(() => this.showClocks(), kTickMs);
+    this.update();
+  }
+
+  close() {
+    clearInterval(this.timer);
+  }
+
+  mySide() {
+    return this.record.sideOf(this.me);
+  }
+
+  // One event of this game from the server.
+  take(event) {
+    const refill = takeEvent(this.record, event, performance.now());
+    if (refill) this.request(refill.type, refill.fields).catch(() => {});
+    if (event.event === 'decline' && event.by !== this.mySide() && this.mySide()) this.say(T.kOfferDeclined, false);
+    this.update();
+  }
+
+  // The watch answer came: the game's summary, and every missed event
+  // follows it. A dot still waiting for its answer is settled now.
+  caughtUp(game) {
+    this.record.takeSummary(game);
+    this.update();
+  }
+
+  settlePending() {
+    if (!this.pending) return;
+    const pending = this.pending;
+    this.pending = null;
+    if (pendingPlayAfterCatchUp(this.record, pending, this.mySide()) === kPlayResend) this.sendPlay(pending);
+  }
+
+  play({ col, row }) {
+    if (!this.mySide() || this.record.state !== 'live' || this.pending) return;
+    this.sendPlay({ col, row, after: this.record.lastSeq });
+  }
+
+  sendPlay(pending) {
+    this.pending = pending;
+    this.say('', false);
+    this.request('play', { game: this.record.id, col: pending.col, row: pending.row, after: pending.after }).then(
+      () => {
+        if (this.pending === pending) this.pending = null;
+      },
+      (error) => {
+        if (error.code === kDisconnected) return;  // settled after the catch-up
+        if (this.pending === pending) this.pending = null;
+        this.say(error.text || T.kUnknownError, true);
+      },
+    );
+  }
+
+  resign() {
+    if (!window.confirm(T.kResignQuestion)) return;
+    this.send('resign');
+  }
+
+  offer() {
+    this.send('offer_end').then((ok) => ok && this.say(T.kOfferSent, false));
+  }
+
+  send(type) {
+    return this.request(type, { game: this.record.id }).then(
+      () => true,
+      (error) => {
+        this.say(error.text || T.kUnknownError, true);
+        return false;
+      },
+    );
+  }
+
+  say(text, refused) {
+    this.message.textContent = text;
+    this.message.classList.toggle('refused', refused);
+  }
+
+  endText() {
+    const r = this.record;
+    const parts = [`${T.resultText(r.result)}: ${T.kReasons[r.reason] ?? r.reason ?? ''}`];
+    if (r.reason === 'full') parts.unshift(T.kGameOver);
+    const side = this.mySide();
+    const change = side && r.ratings && r.ratings[side];
+    if (change) {
+      const sign = change.change > 0 ? '+' : '';
+      parts.push(`${T.kRatingChange}${Math.round(change.rating)} (${sign}${Math.round(change.change)})`);
+    }
+    return parts.join('. ');
+  }
+
+  update() {
+    const r = this.record;
+    this.redName.textContent = r.red;
+    this.greenName.textContent = r.green;
+    this.score.textContent = T.scoreText(r.capturedRed, r.capturedGreen);
+    const side = this.mySide();
+    const live = r.state === 'live';
+    if (live) {
+      this.turn.textContent = side === r.toMove ? `${T.turnText(r.toMove)}. ${T.kYourMove}` : T.turnText(r.toMove);
+    } else {
+      this.turn.textContent = '';
+      this.say(this.endText(), false);
+    }
+    this.element.dataset.state = r.state;
+    this.element.dataset.seq = String(r.lastSeq);
+    this.element.dataset.dots = String(r.dots.length);
+    this.playerTools.hidden = !side || !live;
+    this.offerBox.hidden = !(live && side && r.offerBy && r.offerBy !== side);
+    if (!this.fitted && r.size && this.element.isConnected) {
+      this.fitted = true;
+      this.field.record = r;
+      this.field.fit();
+    }
+    this.field.show(r);
+    this.showClocks();
+  }
+
+  showClocks() {
+    const r = this.record;
+    const running = r.runningSide();
+    const shown = clocksAt(r.clocks, running, r.clockArrivedAt, performance.now());
+    this.redClock.textContent = formatClock(shown.red);
+    this.greenClock.textContent = formatClock(shown.green);
+    this.redClock.classList.toggle('running', running === 'red');
+    this.greenClock.classList.toggle('running', running === 'green');
+  }
+}

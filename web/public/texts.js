@@ -1,0 +1,125 @@
+// Every text the page shows, in one place. Where the window says the same
+// thing, these are the window's words (core/texts.h); the refusals' texts
+// come from the server with each error.
+
+export const kAppTitle = 'Krannovelt';
+
+// The window's own words.
+export const kRedsToMove = 'Ходят Красные';
+export const kGreensToMove = 'Ходят Зелёные';
+export const kGameOver = 'Игра оконченна, надеюсь Вам понравилось';
+export const kZoomIn = 'Больше';
+export const kZoomOut = 'Меньше';
+export const kReds = 'Красные';
+export const kGreens = 'Зелёные';
+export const kLevelNames = ['Кретин', 'Чуть умнее', 'Сильный'];
+export const kSizePrompt = 'Кол-во столбцов';
+
+// The window's network menu.
+export const kConnect = 'Подключиться…';
+export const kSeeks = 'Вызовы';
+export const kWatch = 'Смотреть игру';
+export const kResign = 'Сдаться';
+export const kOfferEnd = 'Предложить закончить';
+export const kDisconnect = 'Отключиться';
+
+// Signing in.
+export const kName = 'Имя';
+export const kPassword = 'Пароль';
+export const kLogIn = 'Войти';
+export const kRegister = 'Зарегистрироваться';
+export const kGuest = 'Играть гостем';
+export const kSignInTitle = 'Вход на сервер';
+export const kSignInHint = 'Имя: от 3 до 20 букв, цифр, _ или -; пароль: от 8 знаков.';
+
+// The connection.
+export const kConnecting = 'Соединяюсь с сервером...';
+export const kConnected = 'На связи';
+export const kConnectionLost = 'Связь с сервером потеряна, соединяюсь снова...';
+export const kSignedInAs = 'Вы: ';
+
+// The lobby.
+export const kLobby = 'Лобби';
+export const kOpenSeeks = 'Открытые вызовы';
+export const kNoSeeks = 'Открытых вызовов нет';
+export const kPostSeek = 'Бросить вызов';
+export const kSeekSize = 'Поле';
+export const kSeekColor = 'Цвет';
+export const kColorAny = 'любой';
+export const kColorRed = 'Красные';
+export const kColorGreen = 'Зелёные';
+export const kSeekBase = 'Время, минут';
+export const kSeekIncrement = 'Добавка за ход, секунд';
+export const kSeekRated = 'На рейтинг';
+export const kSeekTo = 'Только игроку (необязательно)';
+export const kAccept = 'Принять';
+export const kCancel = 'Отменить';
+export const kBots = 'Сыграть с компьютером';
+export const kLiveGames = 'Идущие игры';
+export const kNoLiveGames = 'Сейчас никто не играет';
+export const kMyGames = 'Ваши игры';
+export const kContinue = 'Продолжить';
+export const kRatedYes = 'на рейтинг';
+export const kRatedNo = 'без рейтинга';
+export const kAddressedTo = 'для ';
+export const kSeekPosted = 'Вызов брошен, ждём соперника';
+export const kBadSize = 'Поле: от 10 до 63';
+export const kBadClock = 'Время: от 1 до 180 минут, добавка от 0 до 600 секунд';
+
+// A game.
+export const kScore = 'Счёт';
+export const kAcceptEnd = 'Согласиться';
+export const kDeclineEnd = 'Отказаться';
+export const kOfferFrom = 'Соперник предлагает закончить игру при этом счёте';
+export const kOfferSent = 'Вы предложили закончить игру';
+export const kOfferDeclined = 'Предложение закончить отклонено';
+export const kFit = 'По экрану';
+export const kBackToLobby = 'В лобби';
+export const kYourMove = 'Ваш ход';
+export const kWatching = 'Вы смотрите игру';
+export const kResignQuestion = 'Вы уверены что хотите сдаться ?';
+export const kWinsReds = 'Победили Красные';
+export const kWinsGreens = 'Победили Зелёные';
+export const kDraw = 'Ничья';
+export const kReasons = {
+  full: 'свободных пересечений не осталось',
+  resign: 'игрок сдался',
+  agreement: 'по согласию',
+  time: 'время вышло',
+  abandon: 'игрок ушёл',
+};
+export const kRatingChange = 'Рейтинг: ';
+
+// A player's games and the leaderboard.
+export const kHistory = 'Сыгранные игры';
+export const kHistoryOf = 'Игры игрока ';
+export const kShow = 'Показать';
+export const kNoGames = 'Сыгранных игр нет';
+export const kLeaders = 'Лучшие игроки';
+export const kRating = 'Рейтинг';
+export const kGames = 'Игр';
+export const kPlayer = 'Игрок';
+export const kResult = 'Итог';
+export const kView = 'Посмотреть';
+export const kUnknownError = 'Ошибка сервера, попробуйте ещё раз';
+
+export function turnText(side) {
+  return side === 'red' ? kRedsToMove : kGreensToMove;
+}
+
+// The window's score: captured Red dots, then captured Green dots.
+export function scoreText(capturedRed, capturedGreen) {
+  return `${capturedRed}:${capturedGreen}`;
+}
+
+export function resultText(result) {
+  if (result === 'red') return kWinsReds;
+  if (result === 'green') return kWinsGreens;
+  return kDraw;
+}
+
+export function colorName(color) {
+  if (color === 'red') return kColorRed;
+  if (color === 'green') return kColorGreen;
+  return kColorAny;
+}
