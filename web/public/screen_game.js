@@ -21,6 +21,7 @@ export class GameScreen {
     this.me = me;
     this.request = request;
     this.pending = null;
+    this.refusals = 0;
     this.fitted = false;
     this.field = new FieldView((crossing) => this.play(crossing));
     this.redName = el('span', { class: 'side-red', id: 'red-name' });
@@ -30,6 +31,7 @@ export class GameScreen {
     this.score = el('span', { class: 'score', id: 'score' });
     this.turn = el('span', { id: 'turn' });
     this.message = el('p', { class: 'message', id: 'game-message' });
+    this.moves = el('ol', { id: 'moves' });
     this.offerBox = el(
       'div',
       { class: 'tools', id: 'offer-box', hidden: true },
@@ -66,6 +68,7 @@ export class GameScreen {
         el('button', { id: 'back', onclick: onBack }, T.kBackToLobby),
       ),
       this.field.box,
+      el('details', { class: 'moves' }, el('summary', {}, T.kMoves), this.moves),
     );
     this.timer = setInterval(() => this.showClocks(), kTickMs);
     this.update();
@@ -116,6 +119,8 @@ export class GameScreen {
       (error) => {
         if (error.code === kDisconnected) return;  // settled after the catch-up
         if (this.pending === pending) this.pending = null;
+        this.refusals += 1;
+        this.element.dataset.refusals = String(this.refusals);
         this.say(error.text || T.kUnknownError, true);
       },
     );
@@ -174,6 +179,8 @@ export class GameScreen {
     this.element.dataset.state = r.state;
     this.element.dataset.seq = String(r.lastSeq);
     this.element.dataset.dots = String(r.dots.length);
+    this.element.dataset.toMove = live ? r.toMove : '';
+    this.element.dataset.side = side ?? '';
     this.playerTools.hidden = !side || !live;
     this.offerBox.hidden = !(live && side && r.offerBy && r.offerBy !== side);
     if (!this.fitted && r.size && this.element.isConnected) {
@@ -182,7 +189,21 @@ export class GameScreen {
       this.field.fit();
     }
     this.field.show(r);
+    this.showMoves();
     this.showClocks();
+  }
+
+  // The dots in the order played, one item each («К 5,4»): appended as
+  // they come, rebuilt only if the record was started again.
+  showMoves() {
+    const dots = this.record.dots;
+    if (this.moves.children.length > dots.length) this.moves.replaceChildren();
+    for (let i = this.moves.children.length; i < dots.length; ++i) {
+      const d = dots[i];
+      this.moves.appendChild(
+        el('li', { class: `side-${d.side}` }, `${d.side === 'red' ? T.kRedShort : T.kGreenShort} ${d.col},${d.row}`),
+      );
+    }
   }
 
   showClocks() {

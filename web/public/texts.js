@@ -68,6 +68,9 @@ export const kBadClock = 'Время: от 1 до 180 минут, добавка
 
 // A game.
 export const kScore = 'Счёт';
+export const kMoves = 'Ходы';
+export const kRedShort = 'К';
+export const kGreenShort = 'З';
 export const kAcceptEnd = 'Согласиться';
 export const kDeclineEnd = 'Отказаться';
 export const kOfferFrom = 'Соперник предлагает закончить игру при этом счёте';
