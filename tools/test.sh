@@ -10,6 +10,11 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$JOBS"
 ctest --test-dir build --output-on-failure -j"$JOBS"
 
+# The web page: its own logic under Node's test runner, then the page in
+# Debian's Chromium against the server just built (web/test/browser).
+(cd web && npm ci --no-audit --no-fund && node --test test/unit/*.test.mjs &&
+  node --test test/browser/page.test.mjs)
+
 # The logic library and its tests once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report fails the run. The soak's 10x10
 # games stand in there for the whole soak.

@@ -57,9 +57,7 @@ export class FieldView {
       this.canvas.style.height = `${height}px`;
     }
     this.canvas.dataset.step = String(this.step);
-    const ctx = this.canvas.getContext('2d');
-    ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
-    drawField(ctx, this.record, this.step);
+    drawField(this.canvas.getContext('2d'), this.record, this.step, ratio);
   }
 
   clicked(e) {

@@ -319,7 +319,7 @@ describe('the web page against a real server', { timeout: 600000 }, () => {
       // The rest, 1,500 dots of both sides on crossings left free.
       for (let c = 1, n = 0; c <= 63 && record.dots.length < 2000; ++c) {
         for (let r = 1; r <= 63 && record.dots.length < 2000; ++r) {
-          if (!taken.has(`${c},${r}`) && (c + 2 * r) % 3 === 0) put(n++ % 2 ? 'green' : 'red', c, r);
+          if (!taken.has(`${c},${r}`) && (c + r) % 2 === 0) put(n++ % 2 ? 'green' : 'red', c, r);
         }
       }
       const step = 20;
