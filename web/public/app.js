@@ -137,8 +137,9 @@ class Page {
     const screen = byId('screen');
     if (!this.connection.isOpen()) return;
     const route = parseRoute(location.hash);
-    if (this.gameScreen && !(route.screen === 'game' && route.game === this.gameScreen.record.id)) {
-      this.request('unwatch', { game: this.gameScreen.record.id }).catch(() => {});
+    const staying = this.name && route.screen === 'game' && route.game === this.gameScreen?.record.id;
+    if (this.gameScreen && !staying) {
+      if (this.name) this.request('unwatch', { game: this.gameScreen.record.id }).catch(() => {});
       this.gameScreen.close();
       this.gameScreen = null;
     }
