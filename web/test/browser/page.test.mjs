@@ -288,6 +288,22 @@ describe('the web page against a real server', { timeout: 600000 }, () => {
       ['the frame', 1, 1, '0,128,0'],
     ];
     for (const [what, x, y, want] of cases) assert.equal(colour(x, y), want, `${what} at pixel ${x},${y} (step ${step})`);
+
+    // Refused dots say why and change nothing.
+    const seq = (await gameData(green)).seq;
+    assert.equal(await playAt(red, 9, 9), 'Сейчас не ваш ход');
+    assert.equal(await playAt(green, 5, 4), 'Эта точка занята');
+    assert.match(await playAt(green, 5, 5), /^(Эта точка занята|Эта точка внутри окружения)$/);
+    assert.equal((await gameData(green)).seq, seq);
+    assert.equal(await scoreShown(green), '0:1');
+
+    // «Меньше» and «Больше» step the grid by one pixel, as in the window.
+    await green.click('#zoom-out');
+    const smaller = await green.$eval('#field', (e) => [Number(e.dataset.step), e.getBoundingClientRect().width]);
+    assert.deepEqual(smaller, [step - 1, 10 * (step - 1) + (step - 1) + 6]);
+    await green.click('#zoom-in');
+    await green.click('#zoom-in');
+    assert.equal(Number(await green.$eval('#field', (e) => e.dataset.step)), Math.min(35, step + 1));
   });
 
   test('a whole 63 x 63 field with 2,000 dots and 100 rings redraws within a frame', async (t) => {
