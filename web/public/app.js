@@ -9,6 +9,7 @@ import { byId, el, fill } from './dom.js';
 import { Connection } from './connection.js';
 import { kDisconnected } from './client.js';
 import { catchUpRequests } from './catch_up.js';
+import { isGameSummary, isSeek } from './event_check.js';
 import { GameRecord } from './game_record.js';
 import { parseRoute, routeHash } from './route.js';
 import { signInScreen } from './screen_signin.js';
@@ -169,8 +170,9 @@ class Page {
     fill(screen, lobbyScreen.element);
     try {
       const [lobby, mine] = await Promise.all([this.request('lobby', {}), this.request('my_games', {})]);
-      this.lobby.seeks = new Map((lobby.seeks ?? []).map((s) => [s.seek, s]));
-      this.lobby.games = new Map([...(lobby.games ?? []), ...(mine.games ?? [])].map((g) => [g.game, g]));
+      const list = (v) => (Array.isArray(v) ? v : []);
+      this.lobby.seeks = new Map(list(lobby.seeks).filter(isSeek).map((s) => [s.seek, s]));
+      this.lobby.games = new Map([...list(lobby.games), ...list(mine.games)].filter(isGameSummary).map((g) => [g.game, g]));
     } catch {
       return;  // a lost connection brings the lobby back when it returns
     }
@@ -197,7 +199,7 @@ class Page {
   async watch(gameScreen, since) {
     try {
       const ok = await this.request('watch', { game: gameScreen.record.id, since });
-      if (ok.game) gameScreen.caughtUp(ok.game);
+      if (isGameSummary(ok.game)) gameScreen.caughtUp(ok.game);
       gameScreen.settlePending();
     } catch (error) {
       if (error.code !== kDisconnected) gameScreen.say(error.text || T.kUnknownError, true);
@@ -215,10 +217,11 @@ class Page {
   }
 
   lobbyEvent(event) {
-    if (event.event === 'seek_added') this.lobby.seeks.set(event.seek.seek, event.seek);
+    if (event.event === 'seek_added' && isSeek(event.seek)) this.lobby.seeks.set(event.seek.seek, event.seek);
     else if (event.event === 'seek_removed') this.lobby.seeks.delete(event.seek);
-    else if (event.event === 'game_added') this.lobby.games.set(event.game.game, event.game);
+    else if (event.event === 'game_added' && isGameSummary(event.game)) this.lobby.games.set(event.game.game, event.game);
     else if (event.event === 'game_removed') this.lobby.games.delete(event.game);
+    else return;
     if (this.lobbyScreen) this.lobbyScreen.update(this.lobby, this.name);
     // A seek of mine was taken up (or a bot answered it): off to the game.
     const game = event.event === 'game_added' ? event.game : null;

@@ -3,13 +3,17 @@
 // game: each dot comes with its captures (the rings) and the score, and the
 // record only keeps them for drawing. An event it already has is left
 // alone, and one that skips a number is not applied: the caller then asks
-// the server for what it missed (catch_up.js). No DOM here.
+// the server for what it missed (catch_up.js). An event not shaped as the
+// protocol says (event_check.js) counts its number and changes nothing.
+// No DOM here.
 
 import { forEachInside } from './rings.js';
+import { isGameEvent } from './event_check.js';
 
 export const kApplied = 'applied';
 export const kAlreadySeen = 'seen';
 export const kGap = 'gap';
+export const kMalformed = 'malformed';
 
 const kKeyStride = 128;
 
@@ -57,11 +61,15 @@ export class GameRecord {
   }
 
   // Applies one event of this game, `now` being when it arrived (for the
-  // running clock). Returns kApplied, kAlreadySeen or kGap.
+  // running clock). Returns kApplied, kAlreadySeen, kGap or kMalformed.
   apply(event, now = 0) {
+    if (event === null || typeof event !== 'object' || !Number.isSafeInteger(event.seq)) return kMalformed;
     if (event.seq <= this.lastSeq) return kAlreadySeen;
     if (event.seq !== this.lastSeq + 1) return kGap;
     this.lastSeq = event.seq;
+    if (!isGameEvent(event) || (event.event === 'dot' && this.size && (event.col > this.size || event.row > this.size))) {
+      return kMalformed;
+    }
     switch (event.event) {
       case 'start':
         this.takeStart(event);

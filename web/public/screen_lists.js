@@ -4,6 +4,7 @@
 import * as T from './texts.js';
 import { el, fill } from './dom.js';
 import { clockControlText } from './clock.js';
+import { isGameSummary } from './event_check.js';
 
 function historyRow(game) {
   const id = encodeURIComponent(String(game.game));
@@ -43,7 +44,7 @@ export function historyScreen(name, request, show) {
   if (name) {
     request('history', { name, limit: 100 }).then(
       (ok) => {
-        const games = ok.games ?? [];
+        const games = (Array.isArray(ok.games) ? ok.games : []).filter(isGameSummary);
         fill(rows, games.length ? games.map(historyRow) : el('tr', {}, el('td', {}, T.kNoGames)));
         section.dataset.ready = '1';
       },
@@ -74,7 +75,7 @@ export function leadersScreen(request) {
     (ok) => {
       fill(
         rows,
-        (ok.players ?? []).map((p, i) =>
+        (Array.isArray(ok.players) ? ok.players : []).filter((p) => p && typeof p.name === 'string').map((p, i) =>
           el(
             'tr',
             {},

@@ -63,9 +63,9 @@ test('a later ring of the other side around an area takes it over: its dots are 
   const r = diamondGame();
   const around = [[5, 3], [6, 4], [7, 5], [6, 6], [5, 7], [4, 6], [3, 5], [4, 4]];
   let seq = 9;
-  for (const [c, rr] of around.slice(0, -1)) {
+  for (const [i, [c, rr]] of around.slice(0, -1).entries()) {
     assert.equal(r.apply(dot(seq++, 'green', c, rr)), kApplied);
-    assert.equal(r.apply(dot(seq++, 'red', 12, seq)), kApplied);
+    assert.equal(r.apply(dot(seq++, 'red', 12, i + 1)), kApplied);
   }
   r.apply(dot(seq, 'green', 4, 4, { captures: [around], captured_red: 4, captured_green: 0 }));
   assert.deepEqual(captured(r).sort(), ['red@4,5', 'red@5,4', 'red@5,6', 'red@6,5']);
