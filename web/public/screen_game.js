@@ -35,7 +35,7 @@ export class GameScreen {
     this.offerBox = el(
       'div',
       { class: 'tools', id: 'offer-box', hidden: true },
-      el('span', {}, T.kOfferFrom),
+      this.offerText = el('span', { id: 'offer-text' }),
       el('button', { id: 'accept-end', onclick: () => this.send('accept_end') }, T.kAcceptEnd),
       el('button', { id: 'decline-end', onclick: () => this.send('decline_end') }, T.kDeclineEnd),
     );
@@ -152,8 +152,7 @@ export class GameScreen {
 
   endText() {
     const r = this.record;
-    const parts = [`${T.resultText(r.result)}: ${T.kReasons[r.reason] ?? r.reason ?? ''}`];
-    if (r.reason === 'full') parts.unshift(T.kGameOver);
+    const parts = [`${T.kGameEnded}${T.resultText(r.result)}${T.kReasons[r.reason] ?? ''}`];
     const side = this.mySide();
     const change = side && r.ratings && r.ratings[side];
     if (change) {
@@ -183,6 +182,7 @@ export class GameScreen {
     this.element.dataset.side = side ?? '';
     this.playerTools.hidden = !side || !live;
     this.offerBox.hidden = !(live && side && r.offerBy && r.offerBy !== side);
+    this.offerText.textContent = `${T.kOfferFrom}${T.scoreText(r.capturedRed, r.capturedGreen)}${T.kOfferAgree}`;
     if (!this.fitted && r.size && this.element.isConnected) {
       this.fitted = true;
       this.field.record = r;

@@ -14,7 +14,7 @@ function historyRow(game) {
     el('td', {}, el('span', { class: 'side-red' }, game.red), ' — ', el('span', { class: 'side-green' }, game.green)),
     el('td', {}, `${game.size} × ${game.size}`),
     el('td', {}, clockControlText(game.base_ms, game.increment_ms)),
-    el('td', {}, `${T.resultText(game.result)}, ${T.kReasons[game.reason] ?? game.reason ?? ''}`),
+    el('td', {}, `${T.resultText(game.result)}${T.kReasons[game.reason] ?? ''}`),
     el('td', { class: 'final-score' }, T.scoreText(game.captured_red, game.captured_green)),
     el('td', {}, el('a', { href: `#game/${id}` }, T.kView)),
     el('td', {}, el('a', { class: 'sgf', href: `/games/${id}.sgf`, download: `krannovelt-${id}.sgf` }, '.sgf')),

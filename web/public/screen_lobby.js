@@ -66,7 +66,7 @@ export class LobbyScreen {
       el(
         'section',
         {},
-        el('h2', {}, T.kPostSeek),
+        el('h2', {}, T.kPostSeekTitle),
         el(
           'form',
           { class: 'row', id: 'seek-form', onsubmit: (e) => this.post(e, this.to.value.trim()) },

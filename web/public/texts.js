@@ -7,7 +7,6 @@ export const kAppTitle = 'Krannovelt';
 // The window's own words.
 export const kRedsToMove = 'Ходят Красные';
 export const kGreensToMove = 'Ходят Зелёные';
-export const kGameOver = 'Игра оконченна, надеюсь Вам понравилось';
 export const kZoomIn = 'Больше';
 export const kZoomOut = 'Меньше';
 export const kReds = 'Красные';
@@ -15,10 +14,10 @@ export const kGreens = 'Зелёные';
 export const kLevelNames = ['Кретин', 'Чуть умнее', 'Сильный'];
 export const kSizePrompt = 'Кол-во столбцов';
 
-// The window's network menu.
+// The window's network menu and its dialogs.
 export const kConnect = 'Подключиться…';
 export const kSeeks = 'Вызовы';
-export const kWatch = 'Смотреть игру';
+export const kWatch = 'Смотреть';
 export const kResign = 'Сдаться';
 export const kOfferEnd = 'Предложить закончить';
 export const kDisconnect = 'Отключиться';
@@ -33,25 +32,26 @@ export const kSignInTitle = 'Вход на сервер';
 export const kSignInHint = 'Имя: от 3 до 20 букв, цифр, _ или -; пароль: от 8 знаков.';
 
 // The connection.
-export const kConnecting = 'Соединяюсь с сервером...';
+export const kConnecting = 'Подключаюсь к серверу…';
 export const kConnected = 'На связи';
-export const kConnectionLost = 'Связь с сервером потеряна, соединяюсь снова...';
-export const kSignedInAs = 'Вы: ';
+export const kConnectionLost = 'Связь с сервером потеряна, подключаюсь снова…';
+export const kSignedInAs = 'Вы вошли как ';
 
 // The lobby.
 export const kLobby = 'Лобби';
 export const kOpenSeeks = 'Открытые вызовы';
 export const kNoSeeks = 'Открытых вызовов нет';
-export const kPostSeek = 'Бросить вызов';
+export const kPostSeek = 'Вызвать';
+export const kPostSeekTitle = 'Бросить вызов';
 export const kSeekSize = 'Поле';
 export const kSeekColor = 'Цвет';
 export const kColorAny = 'любой';
-export const kColorRed = 'Красные';
-export const kColorGreen = 'Зелёные';
+export const kColorRed = 'красные';
+export const kColorGreen = 'зелёные';
 export const kSeekBase = 'Время, минут';
 export const kSeekIncrement = 'Добавка за ход, секунд';
 export const kSeekRated = 'На рейтинг';
-export const kSeekTo = 'Только игроку (необязательно)';
+export const kSeekTo = 'Кому (пусто: любому)';
 export const kAccept = 'Принять';
 export const kCancel = 'Отменить';
 export const kBots = 'Сыграть с компьютером';
@@ -62,7 +62,7 @@ export const kContinue = 'Продолжить';
 export const kRatedYes = 'на рейтинг';
 export const kRatedNo = 'без рейтинга';
 export const kAddressedTo = 'для ';
-export const kSeekPosted = 'Вызов брошен, ждём соперника';
+export const kSeekPosted = 'Вызов отправлен, ждём соперника';
 export const kBadSize = 'Поле: от 10 до 63';
 export const kBadClock = 'Время: от 1 до 180 минут, добавка от 0 до 600 секунд';
 
@@ -73,23 +73,25 @@ export const kRedShort = 'К';
 export const kGreenShort = 'З';
 export const kAcceptEnd = 'Согласиться';
 export const kDeclineEnd = 'Отказаться';
-export const kOfferFrom = 'Соперник предлагает закончить игру при этом счёте';
-export const kOfferSent = 'Вы предложили закончить игру';
+export const kOfferFrom = 'Соперник предлагает закончить игру при счёте ';
+export const kOfferAgree = '. Согласны?';
+export const kOfferSent = 'Предложение закончить отправлено';
 export const kOfferDeclined = 'Предложение закончить отклонено';
 export const kFit = 'По экрану';
 export const kBackToLobby = 'В лобби';
 export const kYourMove = 'Ваш ход';
 export const kWatching = 'Вы смотрите игру';
-export const kResignQuestion = 'Вы уверены что хотите сдаться ?';
-export const kWinsReds = 'Победили Красные';
-export const kWinsGreens = 'Победили Зелёные';
-export const kDraw = 'Ничья';
+export const kResignQuestion = 'Вы уверены, что хотите сдаться?';
+export const kGameEnded = 'Игра окончена: ';
+export const kWinsReds = 'выиграли Красные';
+export const kWinsGreens = 'выиграли Зелёные';
+export const kDraw = 'ничья';
 export const kReasons = {
-  full: 'свободных пересечений не осталось',
-  resign: 'игрок сдался',
-  agreement: 'по согласию',
-  time: 'время вышло',
-  abandon: 'игрок ушёл',
+  full: ' (поле заполнено)',
+  resign: ' (соперник сдался)',
+  agreement: ' (по согласию)',
+  time: ' (кончилось время)',
+  abandon: ' (соперник ушёл)',
 };
 export const kRatingChange = 'Рейтинг: ';
 

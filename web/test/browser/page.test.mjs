@@ -18,7 +18,6 @@ import {
   scoreShown, signInAsGuest, waitSeq,
 } from './drive.mjs';
 
-const kGameOver = 'Игра оконченна, надеюсь Вам понравилось';
 
 let folder;
 let server;
@@ -182,7 +181,7 @@ describe('the web page against a real server', { timeout: 600000 }, () => {
     for (const page of [red, green, watcher]) assert.deepEqual(await movesShown(page), want);
     assert.equal((await gameData(watcher)).side, '');  // a watcher has no side
     const message = await red.$eval('#game-message', (e) => e.textContent);
-    assert.ok(message.startsWith(kGameOver), message);
+    assert.match(message, /^Игра окончена: (выиграли Красные|выиграли Зелёные|ничья) \(поле заполнено\)/);
 
     const score = await scoreShown(red);
     assert.equal(await scoreShown(green), score);
@@ -240,6 +239,21 @@ describe('the web page against a real server', { timeout: 600000 }, () => {
     assert.deepEqual(await movesShown(red), played);
     assert.deepEqual(await movesShown(green), played);
     assert.equal((await gameData(red)).state, 'live');
+
+    // An offer to end declined, then one accepted: the score stands.
+    await red.click('#offer-end');
+    await green.waitForSelector('#offer-box:not([hidden])', { timeout: 20000 });
+    assert.equal(await green.$eval('#offer-text', (e) => e.textContent), 'Соперник предлагает закончить игру при счёте 0:0. Согласны?');
+    await green.click('#decline-end');
+    await red.waitForFunction(() => document.querySelector('#game-message').textContent === 'Предложение закончить отклонено', { timeout: 20000 });
+    await red.click('#offer-end');
+    await green.waitForSelector('#offer-box:not([hidden])', { timeout: 20000 });
+    await green.click('#accept-end');
+    for (const page of [red, green]) {
+      await page.waitForSelector('#game[data-state="over"]', { timeout: 20000 });
+      assert.equal(await page.$eval('#game-message', (e) => e.textContent), 'Игра окончена: ничья (по согласию)');
+      assert.equal(await page.$eval('#player-tools', (e) => e.hidden), true);
+    }
   });
 
   test('what users type reaches the page as text, never as markup', async () => {
@@ -304,6 +318,11 @@ describe('the web page against a real server', { timeout: 600000 }, () => {
     await green.click('#zoom-in');
     await green.click('#zoom-in');
     assert.equal(Number(await green.$eval('#field', (e) => e.dataset.step)), Math.min(35, step + 1));
+
+    // Green resigns (the page asks first; the test's pages say yes).
+    await green.click('#resign');
+    await red.waitForSelector('#game[data-state="over"]', { timeout: 20000 });
+    assert.equal(await red.$eval('#game-message', (e) => e.textContent), 'Игра окончена: выиграли Красные (соперник сдался)');
   });
 
   test('a whole 63 x 63 field with 2,000 dots and 100 rings redraws within a frame', async (t) => {
