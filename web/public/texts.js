@@ -2,21 +2,15 @@
 // thing, these are the window's words (core/texts.h); the refusals' texts
 // come from the server with each error.
 
-export const kAppTitle = 'Krannovelt';
 
 // The window's own words.
 export const kRedsToMove = 'Ходят Красные';
 export const kGreensToMove = 'Ходят Зелёные';
 export const kZoomIn = 'Больше';
 export const kZoomOut = 'Меньше';
-export const kReds = 'Красные';
-export const kGreens = 'Зелёные';
 export const kLevelNames = ['Кретин', 'Чуть умнее', 'Сильный'];
-export const kSizePrompt = 'Кол-во столбцов';
 
 // The window's network menu and its dialogs.
-export const kConnect = 'Подключиться…';
-export const kSeeks = 'Вызовы';
 export const kWatch = 'Смотреть';
 export const kResign = 'Сдаться';
 export const kOfferEnd = 'Предложить закончить';
@@ -80,7 +74,6 @@ export const kOfferDeclined = 'Предложение закончить отк�
 export const kFit = 'По экрану';
 export const kBackToLobby = 'В лобби';
 export const kYourMove = 'Ваш ход';
-export const kWatching = 'Вы смотрите игру';
 export const kResignQuestion = 'Вы уверены, что хотите сдаться?';
 export const kGameEnded = 'Игра окончена: ';
 export const kWinsReds = 'выиграли Красные';
@@ -104,7 +97,6 @@ export const kLeaders = 'Лучшие игроки';
 export const kRating = 'Рейтинг';
 export const kGames = 'Игр';
 export const kPlayer = 'Игрок';
-export const kResult = 'Итог';
 export const kView = 'Посмотреть';
 export const kUnknownError = 'Ошибка сервера, попробуйте ещё раз';
 

@@ -34,6 +34,12 @@ async function newPage(options) {
   return page;
 }
 
+// Closes the pages a test is done with (their sockets too); their errors
+// are still checked at the end.
+async function closePages(...list) {
+  for (const page of list) await page.browserContext().close();
+}
+
 function parseMove(text) {
   const [mark, at] = text.split(' ');
   const [col, row] = at.split(',').map(Number);
@@ -152,6 +158,7 @@ describe('the web page against a real server', { timeout: 600000 }, () => {
     await page.waitForSelector('#lobby[data-ready]', { timeout: 20000 });
     const shown = await page.evaluate(() => performance.getEntriesByName('lobby-shown')[0].startTime);
     t.diagnostic(`lobby shown ${shown.toFixed(0)} ms after the page was asked for (reload, no cache, the kept token; limit 1000 ms)`);
+    await closePages(page);
   });
 
   test('two pages play a 10 x 10 game to the full board, a third watches every dot, and all agree with the saved game', async () => {
@@ -193,6 +200,7 @@ describe('the web page against a real server', { timeout: 600000 }, () => {
     assert.equal(sgf.status, 200);
     assert.match(await sgf.text(), /^\(;/);
     assert.equal((await fetch(new URL(row.knv, server.base))).status, 200);
+    await closePages(red, green, watcher);
   });
 
   test('a page plays «Кретин» to the end of a 10 x 10 game by touch at a phone\'s width', async () => {
@@ -210,6 +218,7 @@ describe('the web page against a real server', { timeout: 600000 }, () => {
     assert.ok(moves.some((m) => m.startsWith('З')), 'the bot answered');
     assert.equal((await gameData(page)).state, 'over');
     assert.equal(await savedGameScore(game), await scoreShown(page));
+    await closePages(page);
   });
 
   test('the server restarted mid-game: both pages come back and go on with every dot', async () => {
@@ -254,6 +263,7 @@ describe('the web page against a real server', { timeout: 600000 }, () => {
       assert.equal(await page.$eval('#game-message', (e) => e.textContent), 'Игра окончена: ничья (по согласию)');
       assert.equal(await page.$eval('#player-tools', (e) => e.hidden), true);
     }
+    await closePages(red, green);
   });
 
   test('what users type reaches the page as text, never as markup', async () => {
@@ -273,6 +283,33 @@ describe('the web page against a real server', { timeout: 600000 }, () => {
     assert.equal(await page.$eval('#history-name', (e) => e.value), markup);
     assert.equal(await page.evaluate(() => document.querySelectorAll('main img, main b, main i').length), 0);
     assert.equal(await page.evaluate(() => window.__pwned), undefined);
+    await closePages(page);
+  });
+
+  test('an account registers, signs out and logs in again, and the leaderboard shows', async () => {
+    const page = await newPage();
+    const name = `Игрок_${process.pid % 100000}`;
+    await page.waitForSelector('#register');
+    await page.type('#signin-name', name);
+    await page.type('#signin-password', 'пароль-надёжный');
+    await page.click('#register');
+    await page.waitForSelector('#lobby[data-ready]', { timeout: 20000 });
+    assert.equal(await page.$eval('#my-name', (e) => e.textContent), name);
+    await page.click('#sign-out');
+    await page.waitForSelector('#signin', { timeout: 20000 });
+    assert.equal(await page.evaluate(() => sessionStorage.length), 0, 'the token is gone with the sign-out');
+    await page.type('#signin-name', name);
+    await page.type('#signin-password', 'неверный-пароль');
+    await page.click('#login');
+    await page.waitForFunction(() => document.querySelector('#signin-message').textContent !== '', { timeout: 20000 });
+    assert.equal(await page.$eval('#signin-message', (e) => e.textContent), 'Неверное имя или пароль');
+    await page.$eval('#signin-password', (e) => { e.value = ''; });
+    await page.type('#signin-password', 'пароль-надёжный');
+    await page.click('#login');
+    await page.waitForSelector('#lobby[data-ready]', { timeout: 20000 });
+    await page.click('#nav-leaders');
+    await page.waitForSelector('#leaders[data-ready]', { timeout: 20000 });
+    await closePages(page);
   });
 
   test('a screenshot of the field has the window\'s colours at its crossings', async () => {
@@ -323,6 +360,7 @@ describe('the web page against a real server', { timeout: 600000 }, () => {
     await green.click('#resign');
     await red.waitForSelector('#game[data-state="over"]', { timeout: 20000 });
     assert.equal(await red.$eval('#game-message', (e) => e.textContent), 'Игра окончена: выиграли Красные (соперник сдался)');
+    await closePages(red, green);
   });
 
   test('a whole 63 x 63 field with 2,000 dots and 100 rings redraws within a frame', async (t) => {
@@ -376,6 +414,7 @@ describe('the web page against a real server', { timeout: 600000 }, () => {
     });
     assert.equal(figures.dots, 2000);
     assert.equal(figures.rings, 100);
+    await closePages(page);
     t.diagnostic(`redraw of 63 x 63 (${figures.width} x ${figures.height} px at step 20), ${figures.dots} dots, ${figures.rings} rings: median ${figures.median.toFixed(2)} ms, best ${figures.best.toFixed(2)} ms, worst ${figures.worst.toFixed(2)} ms of 30 (limit 16 ms)`);
   });
 });
