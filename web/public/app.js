@@ -41,7 +41,7 @@ class Page {
   }
 
   start() {
-    this.showLinkState(T.kConnecting, false);
+    this.showLinkState(T.kConnecting, 'connecting');
     window.addEventListener('hashchange', () => this.enter());
     this.connection.start();
   }
@@ -50,21 +50,22 @@ class Page {
     return this.connection.request(type, fields);
   }
 
-  showLinkState(text, lost) {
-    const state = byId('link-state');
-    state.textContent = text;
-    state.classList.toggle('lost', lost);
-    document.body.dataset.link = lost ? 'lost' : 'open';
+  // state: "connecting", "open" or "lost" (also on the body, for the tests).
+  showLinkState(text, state) {
+    const line = byId('link-state');
+    line.textContent = text;
+    line.classList.toggle('lost', state === 'lost');
+    document.body.dataset.link = state;
   }
 
   lost() {
-    this.showLinkState(T.kConnectionLost, true);
+    this.showLinkState(T.kConnectionLost, 'lost');
   }
 
   // A new socket: sign in again with the kept token, then bring back the
   // lobby or the game this tab was on, asking only for what it missed.
   async opened() {
-    this.showLinkState(T.kConnected, false);
+    this.showLinkState(T.kConnected, 'open');
     if (!this.token) {
       this.name = null;
       this.enter();
@@ -78,7 +79,8 @@ class Page {
       this.name = ok.name;
     } catch (error) {
       if (error.code === kDisconnected) return;
-      this.forget();
+      if (error.code === 'bad_token') this.forget();
+      else this.name = null;  // the token is tried again on the next socket
       this.enter();
       return;
     }
