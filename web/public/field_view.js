@@ -12,6 +12,7 @@ export class FieldView {
     this.onCrossing = onCrossing;
     this.record = null;
     this.step = kStartStep;
+    this.autoFit = true;  // until the user zooms, the field follows the screen's size
     this.canvas = el('canvas', { class: 'field', id: 'field' });
     this.box = el('div', { class: 'field-box', id: 'field-box' }, this.canvas);
     this.canvas.addEventListener('click', (e) => this.clicked(e));
@@ -29,13 +30,20 @@ export class FieldView {
   }
 
   zoom(delta) {
+    this.autoFit = false;
     this.setStep(this.step + delta);
+  }
+
+  // The screen turned or the window changed its size.
+  resized() {
+    if (this.autoFit) this.fit();
   }
 
   // The largest step at which the whole field fits the box's width and the
   // room left on the screen below the box's top.
   fit() {
     if (!this.record || !this.record.size) return;
+    this.autoFit = true;
     const width = this.box.clientWidth || window.innerWidth;
     const top = this.box.getBoundingClientRect().top;
     const height = Math.max(200, window.innerHeight - Math.max(0, top) - 8);

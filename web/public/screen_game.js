@@ -71,11 +71,14 @@ export class GameScreen {
       el('details', { class: 'moves' }, el('summary', {}, T.kMoves), this.moves),
     );
     this.timer = setInterval(() => this.showClocks(), kTickMs);
+    this.onResize = () => this.field.resized();
+    window.addEventListener('resize', this.onResize);
     this.update();
   }
 
   close() {
     clearInterval(this.timer);
+    window.removeEventListener('resize', this.onResize);
   }
 
   mySide() {
