@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/bot_command.h"
 #include "cli/engine_mode.h"
 #include "cli/match_command.h"
 #include "cli/outline_recorder.h"
@@ -57,6 +58,12 @@ constexpr const char* kUsage =
     "      --green-time one engine's; --threads the strong level's threads (default 1);\n"
     "      --timeout how much longer a program may take to answer (default 10000 ms).\n"
     "      Prints wins, draws, losses, score, Elo and the slowest move per engine.\n"
+    "  krannovelt-cli bot --server URL --name NAME --password-file FILE --engine ENGINE [--games N]\n"
+    "      Plays on a game server (URL ws://HOST:PORT/ws) as the bot account NAME: registers it\n"
+    "      when the name is free, else logs in with the password, the first line of FILE. Accepts\n"
+    "      every seek addressed to it and plays its games within its clock; ENGINE is level2,\n"
+    "      level3, strong or the command line of a program speaking the engine protocol. Runs\n"
+    "      until stopped, or until N of its games have ended.\n"
     "  Environment: KN_ENGINE_* change the strong engine's search in engine and match (default):\n"
     "      KN_ENGINE_C (exploration, 0.6), KN_ENGINE_REXP (exploration with RAVE, 0.2),\n"
     "      KN_ENGINE_RAVE (0 or 1), KN_ENGINE_RBIAS (RAVE's bias, 0.002), KN_ENGINE_RADIUS (tree\n"
@@ -239,6 +246,7 @@ int main(int argc, char** argv) {
     if (command == "sgf-import") return kn::cli::SgfImport(argc - 2, argv + 2);
     if (command == "engine") return cli::RunEngineMode(argc - 2, argv + 2);
     if (command == "match") return cli::RunMatchCommand(argc - 2, argv + 2);
+    if (command == "bot") return cli::RunBotCommand(argc - 2, argv + 2);
     std::cerr << "error: unknown command " << command << "\n" << kUsage;
     return 2;
 }

@@ -63,6 +63,21 @@ inline constexpr const char* kHelpFileName = "IndexKrannovelt.hlp";
 inline constexpr const char* kHelpTitle = "Krannovelt - Помощь";
 inline constexpr const char* kHelpMissing = "Не найден файл справки IndexKrannovelt.hlp";
 
+// Playing on a game server: the «Сеть» menu, its dialogs and the status bar.
+inline constexpr const char* kMenuSet = "С&еть";
+inline constexpr const char* kMenuConnect = "Подключиться…";
+inline constexpr const char* kMenuSeeks = "Вызовы…";
+inline constexpr const char* kMenuWatch = "Смотреть игру…";
+inline constexpr const char* kMenuResign = "Сдаться";
+inline constexpr const char* kMenuOfferEnd = "Предложить закончить";
+inline constexpr const char* kMenuDisconnect = "Отключиться";
+inline constexpr const char* kNetDisconnected = "Связь с сервером прервалась, запрос не дошёл";
+inline constexpr const char* kNetMismatch = "Игра здесь разошлась с игрой на сервере: ";
+inline constexpr const char* kNetMismatchTaken = "сюда точку не поставить";
+inline constexpr const char* kNetMismatchScore = "другой счёт";
+inline constexpr const char* kNetMismatchCaptures = "другие окружения";
+inline constexpr const char* kNetBadMessage = "Непонятное сообщение сервера";
+
 // The About box.
 inline constexpr const char* kAboutCaption = "О программе Krannovelt";
 inline constexpr const char* kAboutName = "Krannovelt Version 0.25";
@@ -146,5 +161,34 @@ inline constexpr const char* kSgfOnDot = " ставится на занятое 
 inline constexpr const char* kSgfInEnclosure = " ставится внутрь окружения";
 inline constexpr const char* kSgfNode = "узел ";
 inline constexpr const char* kSgfLine = "строка ";
+
+// The game server's refusals (docs/PROTOCOL.md), one per error code.
+inline constexpr const char* kServerBadRequest = "Неверный запрос";
+inline constexpr const char* kServerTooLarge = "Слишком длинное сообщение";
+inline constexpr const char* kServerRateLimited = "Слишком много запросов, подождите";
+inline constexpr const char* kServerTooManyAttempts = "Слишком много попыток входа, попробуйте позже";
+inline constexpr const char* kServerUnauthorized = "Сначала войдите";
+inline constexpr const char* kServerBadName = "Имя: от 3 до 20 букв, цифр, _ или -";
+inline constexpr const char* kServerBadPassword = "Пароль: от 8 до 200 знаков";
+inline constexpr const char* kServerNameTaken = "Это имя уже занято";
+inline constexpr const char* kServerWrongPassword = "Неверное имя или пароль";
+inline constexpr const char* kServerBadToken = "Сеанс истёк, войдите снова";
+inline constexpr const char* kServerNotFound = "Нет такой игры";
+inline constexpr const char* kServerSeekGone = "Этого вызова уже нет";
+inline constexpr const char* kServerOwnSeek = "Это ваш собственный вызов";
+inline constexpr const char* kServerNotForYou = "Этот вызов не вам";
+inline constexpr const char* kServerRatedNeedsAccount = "Игра на рейтинг только для зарегистрированных";
+inline constexpr const char* kServerNoSuchPlayer = "Нет такого игрока";
+inline constexpr const char* kServerNotPlayer = "Вы не играете в этой игре";
+inline constexpr const char* kServerGameOver = "Игра уже окончена";
+inline constexpr const char* kServerNotYourTurn = "Сейчас не ваш ход";
+inline constexpr const char* kServerOffField = "Точка вне поля";
+inline constexpr const char* kServerOccupied = "Эта точка занята";
+inline constexpr const char* kServerCaptured = "Эта точка внутри окружения";
+inline constexpr const char* kServerStale = "Игра ушла вперёд, обновите её";
+inline constexpr const char* kServerNoOffer = "Предложения закончить нет";
+inline constexpr const char* kServerInternal = "Ошибка сервера, попробуйте ещё раз";
+// A guest's name: the word and a number.
+inline constexpr const char* kServerGuestName = "Гость-";
 
 }  // namespace kn::text

@@ -52,7 +52,7 @@ bool GameRecord::Free(int col, int row) const {
     return OnField(*state_, col, row) && state_->Board[col][row] == CellEmpty;
 }
 
-void GameRecord::PlaceInLog(int side, int col, int row) {
+void GameRecord::PlaceInLog(int side, int col, int row, Canvas& canvas) {
     GameState& s = *state_;
     const int t = s.HistoryCount;
     const bool joins = t > 0 && s.MoveLogX[t][side] == 0 && s.MoveLogX[t][3 - side] != 0;
@@ -70,15 +70,17 @@ void GameRecord::PlaceInLog(int side, int col, int row) {
     s.PlacedRow = static_cast<std::uint8_t>(row);
     GrowArea(s, col, row);
     RebuildCandidates(s);
-    PlaceDot(s, canvas_, side, col, row);
+    PlaceDot(s, canvas, side, col, row);
     MarkCandidatesAround(s, col, row);
     CountCaptured(s, s.AreaLeft, s.AreaTop, s.AreaRight, s.AreaBottom);
     s.CurrentPlayer = Opponent(static_cast<std::uint8_t>(side));
 }
 
-bool GameRecord::Play(int side, int col, int row) {
+bool GameRecord::Play(int side, int col, int row) { return Play(side, col, row, canvas_); }
+
+bool GameRecord::Play(int side, int col, int row, Canvas& canvas) {
     if ((side != 1 && side != 2) || !Free(col, row) || count_ >= kMaxTurns) return false;
-    PlaceInLog(side, col, row);
+    PlaceInLog(side, col, row, canvas);
     dots_[count_++] = {static_cast<std::uint8_t>(side), static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(row)};
     ++perSide_[side];
     return true;
@@ -90,7 +92,7 @@ bool GameRecord::Undo() {
     NewGame(state_->FieldCols);
     for (int i = 0; i < keep; ++i) {
         const PlayedDot d = dots_[i];
-        PlaceInLog(d.side, d.col, d.row);
+        PlaceInLog(d.side, d.col, d.row, canvas_);
         ++perSide_[d.side];
     }
     count_ = keep;

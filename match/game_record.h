@@ -50,6 +50,9 @@ public:
     // Puts side's dot (1 Red, 2 Green) at (col, row); false, with nothing
     // changed, for another side or a crossing that is not free.
     bool Play(int side, int col, int row);
+    // The same, drawing the dot and its captures on canvas (an outline
+    // recorder, say) instead of on nothing.
+    bool Play(int side, int col, int row, Canvas& canvas);
     // Takes back the last dot; false when there is none.
     bool Undo();
 
@@ -63,7 +66,7 @@ public:
     bool Full() const { return BoardFull(*state_); }
 
 private:
-    void PlaceInLog(int side, int col, int row);
+    void PlaceInLog(int side, int col, int row, Canvas& canvas);
 
     std::unique_ptr<GameState> state_;
     // The dots in the order played: one per free crossing at most.
