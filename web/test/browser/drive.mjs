@@ -82,25 +82,28 @@ export async function crossingPoint(page, col, row) {
   }, col, row);
 }
 
-// Clicks (or taps) a crossing and waits for the server's word: the dot's
-// event on the page (true) or a refusal shown with its reason (the text).
+// Clicks (or taps) a crossing and waits for the server's word: true when
+// the page shows this very dot as the last one played, the refusal's text
+// when the page shows one, or null when the game ended instead.
 export async function playAt(page, col, row, { touch = false } = {}) {
   const before = await gameData(page);
   const { x, y } = await crossingPoint(page, col, row);
   if (touch) await page.touchscreen.tap(x, y);
   else await page.mouse.click(x, y);
   await page.waitForFunction(
-    (seq, refusals) => {
+    (dots, refusals) => {
       const g = document.querySelector('#game').dataset;
-      return Number(g.seq) > seq || Number(g.refusals ?? 0) > refusals;
+      return Number(g.dots) > dots || Number(g.refusals ?? 0) > refusals || g.state === 'over';
     },
     { timeout: kWaitMs },
-    before.seq,
+    before.dots,
     before.refusals,
   );
   const after = await gameData(page);
   if (after.refusals > before.refusals) return page.$eval('#game-message', (e) => e.textContent);
-  return true;
+  const moves = await movesShown(page);
+  if (after.dots > before.dots && moves[before.dots] === moveText(before.side, col, row)) return true;
+  return null;
 }
 
 export function movesShown(page) {

@@ -76,7 +76,7 @@ async function playToEnd(players, opening = [], { touch = false, onDot = async (
     if (answer === true) {
       played.push({ side: now.toMove, col, row });
       await onDot(played);
-    } else {
+    } else if (answer !== null) {
       assert.match(answer, /внутри окружения|занята/, `the refusal of ${col},${row}`);
       refused.add(`${col},${row}`);
     }
@@ -147,7 +147,9 @@ describe('the web page against a real server', { timeout: 600000 }, () => {
     let files = 0;
     cdp.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; files += 1; });
     const reply = await page.goto(server.base, { waitUntil: 'networkidle0' });
-    assert.match(reply.headers()['content-security-policy'] ?? '', /script-src[^;]*'self'/);
+    const policy = reply.headers()['content-security-policy'] ?? '';
+    assert.match(policy, /(script-src|default-src) 'self'/);
+    assert.doesNotMatch(policy, /unsafe-inline|unsafe-eval/);
     assert.equal(await page.$eval('html', (e) => e.lang), 'ru');
     t.diagnostic(`first page: ${(bytes / 1024).toFixed(1)} KB transferred in ${files} files (limit 200 KB)`);
     assert.ok(files >= 5, 'the page and its modules were counted');
