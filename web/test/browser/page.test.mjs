@@ -103,13 +103,13 @@ async function savedGameScore(game) {
   return replayScore(file);
 }
 
-// Two guests in a game of 10 x 10 that the first posted as Red.
-async function twoGuestsInAGame() {
-  const red = await newPage();
+// Two guests in a game of size x size that the first posted as Red.
+async function twoGuestsInAGame({ size = 10, redScreen = {} } = {}) {
+  const red = await newPage(redScreen);
   const green = await newPage();
   const redName = await signInAsGuest(red);
   await signInAsGuest(green);
-  await postSeek(red, { size: 10, color: 'red' });
+  await postSeek(red, { size, color: 'red' });
   await acceptSeekOf(green, redName);
   const game = await gameShown(green);
   assert.equal(await gameShown(red), game);
@@ -221,6 +221,25 @@ describe('the web page against a real server', { timeout: 600000 }, () => {
     assert.equal((await gameData(page)).state, 'over');
     assert.equal(await savedGameScore(game), await scoreShown(page));
     await closePages(page);
+  });
+
+  test('a large field scrolls on a phone, and a tap lands on the crossing tapped', async () => {
+    const { red, green } = await twoGuestsInAGame({ size: 40, redScreen: { width: 360, height: 640, touch: true } });
+    const fitted = await red.$eval('#field', (e) => [Number(e.dataset.step), e.offsetWidth, e.parentElement.clientWidth]);
+    assert.ok(fitted[0] >= 5 && fitted[0] < 10 && fitted[1] <= fitted[2], `a 40 x 40 field fits a phone's width (${fitted})`);
+    for (let i = 0; i < 12; ++i) await red.tap('#zoom-in');
+    const box = await red.$eval('#field-box', (e) => ({ step: Number(e.firstChild.dataset.step), scroll: e.scrollWidth, width: e.clientWidth }));
+    assert.equal(box.step, fitted[0] + 12);
+    assert.ok(box.scroll > 2 * box.width, `the field scrolls in its box (${box.scroll} in ${box.width})`);
+    assert.equal(await playAt(red, 38, 37, { touch: true }), true);
+    await waitSeq(green, (await gameData(red)).seq);
+    assert.deepEqual(await movesShown(green), [moveText('red', 38, 37)]);
+    assert.equal(await playAt(green, 2, 3), true);
+    await waitSeq(red, (await gameData(green)).seq);
+    assert.equal(await playAt(red, 3, 39, { touch: true }), true);
+    await waitSeq(green, (await gameData(red)).seq);
+    assert.deepEqual(await movesShown(green), [moveText('red', 38, 37), moveText('green', 2, 3), moveText('red', 3, 39)]);
+    await closePages(red, green);
   });
 
   test('the server restarted mid-game: both pages come back and go on with every dot', async () => {
