@@ -149,6 +149,7 @@ class Page {
     this.lobbyScreen = null;
     if (!this.name) {
       fill(screen, signInScreen((kind, fields) => this.signIn(kind, fields)));
+      performance.mark('signin-shown');
       return;
     }
     if (route.screen === 'game') this.enterGame(route.game, screen);

@@ -151,7 +151,9 @@ describe('the web page against a real server', { timeout: 600000 }, () => {
     assert.match(policy, /(script-src|default-src) 'self'/);
     assert.doesNotMatch(policy, /unsafe-inline|unsafe-eval/);
     assert.equal(await page.$eval('html', (e) => e.lang), 'ru');
-    t.diagnostic(`first page: ${(bytes / 1024).toFixed(1)} KB transferred in ${files} files (limit 200 KB)`);
+    await page.waitForSelector('#signin');
+    const signIn = await page.evaluate(() => performance.getEntriesByName('signin-shown')[0].startTime);
+    t.diagnostic(`first page: ${(bytes / 1024).toFixed(1)} KB transferred in ${files} files (limit 200 KB); its sign-in shown ${signIn.toFixed(0)} ms after it was asked for`);
     assert.ok(files >= 5, 'the page and its modules were counted');
 
     await signInAsGuest(page);
