@@ -202,8 +202,7 @@ class Page {
   async watch(gameScreen, since) {
     try {
       const ok = await this.request('watch', { game: gameScreen.record.id, since });
-      if (isGameSummary(ok.game)) gameScreen.caughtUp(ok.game);
-      gameScreen.settlePending();
+      if (isGameSummary(ok.game)) gameScreen.watched(ok.game);
     } catch (error) {
       if (error.code !== kDisconnected) gameScreen.say(error.text || T.kUnknownError, true);
     }

@@ -21,6 +21,7 @@ export class GameScreen {
     this.me = me;
     this.request = request;
     this.pending = null;
+    this.catchUpTo = null;
     this.refusals = 0;
     this.fitted = false;
     this.field = new FieldView((crossing) => this.play(crossing));
@@ -90,21 +91,29 @@ export class GameScreen {
     const refill = takeEvent(this.record, event, performance.now());
     if (refill) this.request(refill.type, refill.fields).catch(() => {});
     if (event.event === 'decline' && event.by !== this.mySide() && this.mySide()) this.say(T.kOfferDeclined, false);
+    this.settleLostPlay();
     this.update();
   }
 
-  // The watch answer came: the game's summary, and every missed event
-  // follows it. A dot still waiting for its answer is settled now.
-  caughtUp(game) {
+  // The watch answer came: the game's summary with its last event's
+  // number; the events missed follow it.
+  watched(game) {
     this.record.takeSummary(game);
+    this.catchUpTo = Number.isSafeInteger(game.seq) ? game.seq : this.record.lastSeq;
+    this.settleLostPlay();
     this.update();
   }
 
-  settlePending() {
-    if (!this.pending) return;
+  // A dot whose answer the lost connection swallowed is settled once the
+  // record has every event the server had when the page came back.
+  settleLostPlay() {
     const pending = this.pending;
+    if (!pending || !pending.lost || this.catchUpTo === null || this.record.lastSeq < this.catchUpTo) return;
     this.pending = null;
-    if (pendingPlayAfterCatchUp(this.record, pending, this.mySide()) === kPlayResend) this.sendPlay(pending);
+    this.catchUpTo = null;
+    if (pendingPlayAfterCatchUp(this.record, pending, this.mySide()) === kPlayResend) {
+      this.sendPlay({ col: pending.col, row: pending.row, after: pending.after });
+    }
   }
 
   play({ col, row }) {
@@ -120,7 +129,10 @@ export class GameScreen {
         if (this.pending === pending) this.pending = null;
       },
       (error) => {
-        if (error.code === kDisconnected) return;  // settled after the catch-up
+        if (error.code === kDisconnected) {
+          pending.lost = true;  // settled after the catch-up
+          return;
+        }
         if (this.pending === pending) this.pending = null;
         this.refusals += 1;
         this.element.dataset.refusals = String(this.refusals);

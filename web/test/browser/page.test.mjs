@@ -14,7 +14,7 @@ import {
   Server, freePort, launchBrowser, openPage, readPng, removeFolder, replayScore, tempFolder, until,
 } from './support.mjs';
 import {
-  acceptSeekOf, allCrossings, gameData, gameShown, linkState, moveText, movesShown, playAt, postSeek,
+  acceptSeekOf, allCrossings, crossingPoint, gameData, gameShown, linkState, moveText, movesShown, playAt, postSeek,
   scoreShown, signInAsGuest, waitSeq,
 } from './drive.mjs';
 
@@ -266,6 +266,18 @@ describe('the web page against a real server', { timeout: 600000 }, () => {
       assert.equal(await playAt(page, c, r), true);
       played.push(moveText(i % 2 === 0 ? 'red' : 'green', c, r));
     }
+    // A dot clicked just as the server dies: whether or not it was taken,
+    // once the server is back the page has it exactly once.
+    await until(async () => (await gameData(red)).toMove === 'red', 20000, 'Red to move');
+    const { x, y } = await crossingPoint(red, 5, 5);
+    await red.mouse.click(x, y);
+    await server.stop(true);
+    await server.start();
+    const lost = moveText('red', 5, 5);
+    await until(async () => (await movesShown(red)).includes(lost) && (await movesShown(green)).includes(lost), 30000, 'the dot after the second restart');
+    played.push(lost);
+    assert.equal((await gameData(red)).toMove, 'green');
+
     const seq = (await gameData(green)).seq;
     await waitSeq(red, seq);
     assert.deepEqual(await movesShown(red), played);
