@@ -73,9 +73,12 @@ export function leadersScreen(request) {
   );
   request('leaderboard', { limit: 100 }).then(
     (ok) => {
+      const players = (Array.isArray(ok.players) ? ok.players : []).filter((p) => p && typeof p.name === 'string');
+      if (!players.length) message.textContent = T.kNoPlayers;
+      message.classList.toggle('refused', false);
       fill(
         rows,
-        (Array.isArray(ok.players) ? ok.players : []).filter((p) => p && typeof p.name === 'string').map((p, i) =>
+        players.map((p, i) =>
           el(
             'tr',
             {},

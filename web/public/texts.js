@@ -94,6 +94,7 @@ export const kHistoryOf = 'Игры игрока ';
 export const kShow = 'Показать';
 export const kNoGames = 'Сыгранных игр нет';
 export const kLeaders = 'Лучшие игроки';
+export const kNoPlayers = 'Игр на рейтинг ещё не было';
 export const kRating = 'Рейтинг';
 export const kGames = 'Игр';
 export const kPlayer = 'Игрок';

@@ -15,7 +15,7 @@ import {
 } from './support.mjs';
 import {
   acceptSeekOf, allCrossings, crossingPoint, gameData, gameShown, linkState, moveText, movesShown, playAt, postSeek,
-  scoreShown, signInAsGuest, waitSeq,
+  scoreShown, setField, signInAsGuest, waitSeq,
 } from './drive.mjs';
 
 
@@ -321,7 +321,7 @@ describe('the web page against a real server', { timeout: 600000 }, () => {
     await closePages(page);
   });
 
-  test('an account registers, signs out and logs in again, and the leaderboard shows', async () => {
+  test('accounts register, sign out and log in again, play a rated game, and the leaderboard shows them', async () => {
     const page = await newPage();
     const name = `Игрок_${process.pid % 100000}`;
     await page.waitForSelector('#register');
@@ -342,9 +342,31 @@ describe('the web page against a real server', { timeout: 600000 }, () => {
     await page.type('#signin-password', 'пароль-надёжный');
     await page.click('#login');
     await page.waitForSelector('#lobby[data-ready]', { timeout: 20000 });
+
+    // A rated game with a second account, resigned by the first.
+    const other = await newPage();
+    const otherName = `Соперник-${process.pid % 100000}`;
+    await other.waitForSelector('#register');
+    await other.type('#signin-name', otherName);
+    await other.type('#signin-password', 'другой-пароль');
+    await other.click('#register');
+    await other.waitForSelector('#lobby[data-ready]', { timeout: 20000 });
+    await setField(page, '#seek-rated', true);
+    await postSeek(page, { size: 10, color: 'red' });
+    await acceptSeekOf(other, name);
+    await gameShown(page);
+    await gameShown(other);
+    assert.equal(await playAt(page, 3, 3), true);
+    await page.click('#resign');
+    for (const p of [page, other]) {
+      await p.waitForSelector('#game[data-state="over"]', { timeout: 20000 });
+      assert.match(await p.$eval('#game-message', (e) => e.textContent), /^Игра окончена: выиграли Зелёные \(соперник сдался\)\. Рейтинг: \d+ \([+-]?\d+\)$/);
+    }
     await page.click('#nav-leaders');
     await page.waitForSelector('#leaders[data-ready]', { timeout: 20000 });
-    await closePages(page);
+    const leaders = await page.$$eval('#leader-rows tr td:nth-child(2)', (cells) => cells.map((c) => c.textContent));
+    assert.ok(leaders.indexOf(otherName) >= 0 && leaders.indexOf(otherName) < leaders.indexOf(name), `the winner above the loser: ${leaders}`);
+    await closePages(page, other);
   });
 
   test('a screenshot of the field has the window\'s colours at its crossings', async () => {
