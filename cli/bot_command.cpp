@@ -155,7 +155,7 @@ private:
             Log("game " + std::to_string(game) + ": the engine cannot start: " + error);
             seat.broken = true;
         }
-        Log("playing game " + std::to_string(game) + " as " + online::SideName(g->mySide) + " against " +
+        Log("playing game " + std::to_string(game) + " as " + online::SideWord(g->mySide) + " against " +
             (g->mySide == 1 ? g->info.green : g->info.red));
         seats_[game] = std::move(seat);
     }
@@ -172,7 +172,9 @@ private:
 
     void Ended(std::int64_t game) {
         const online::FollowedGame* g = Session().Game(game);
-        if (g) Log("game " + std::to_string(game) + " over: " + g->info.result + " by " + g->info.reason);
+        if (g)
+            Log("game " + std::to_string(game) + " over: " + online::ResultWord(g->info.result) + " by " +
+                online::EndReasonWord(g->info.reason));
         // A thinking engine finishes on its thread; its answer finds no seat.
         seats_.erase(game);
         if (gamesLeft_ > 0 && --gamesLeft_ == 0) QCoreApplication::exit(0);

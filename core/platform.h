@@ -125,6 +125,14 @@ enum class MenuItem {
     N1,
     ExportSgf,
     ImportSgf,  // in the file menu, below LoadG
+    // «Сеть», before «?»: playing on a game server.
+    Set,
+    NetConnect,
+    NetSeeks,
+    NetWatch,
+    NetResign,
+    NetOfferEnd,
+    NetDisconnect,
     Count
 };
 inline constexpr int kMenuItemCount = static_cast<int>(MenuItem::Count);

@@ -4,7 +4,7 @@
 
 namespace kn::online {
 
-bool BotTakesSeek(const SeekInfo& seek, const std::string& name) {
+bool BotTakesSeek(const SeekInfoOut& seek, const std::string& name) {
     return !name.empty() && seek.to == name && seek.by != name;
 }
 

@@ -10,7 +10,7 @@
 namespace kn::online {
 
 // A seek the bot `name` accepts: one addressed to it by someone else.
-bool BotTakesSeek(const SeekInfo& seek, const std::string& name);
+bool BotTakesSeek(const SeekInfoOut& seek, const std::string& name);
 
 // The time to think over the next dot with `leftMs` on the clock, the
 // increment, and `freeCrossings` free crossings: an equal share of the

@@ -40,37 +40,10 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "match/game_record.h"
+#include "online/client_wire.h"
 
 namespace kn::online {
-
-// Sides as the game numbers them: 1 Red, 2 Green, 0 none.
-int SideFromName(const std::string& name);
-const char* SideName(int side);
-
-struct SeekInfo {
-    std::int64_t id = 0;
-    std::string by;
-    int size = 15;
-    std::string color = "any";
-    std::int64_t baseMs = 0, incrementMs = 0;
-    bool rated = false;
-    std::string to;  // empty: open to anyone
-};
-
-struct GameInfo {
-    std::int64_t id = 0;
-    std::string red, green;
-    int size = 15;
-    std::int64_t baseMs = 0, incrementMs = 0;
-    bool rated = false;
-    std::int64_t seq = 0;
-    bool over = false;
-    std::string result, reason;  // empty while live
-    int capturedRed = 0, capturedGreen = 0;
-};
 
 // The clocks to show: the running side counted down from the event's
 // arrival; the server's figure is the one that counts.
@@ -81,7 +54,7 @@ struct ClockTimes {
 
 // A game the session follows, as its events built it.
 struct FollowedGame {
-    GameInfo info;
+    GameSummary info;  // as the server last said, with seq the last applied
     int mySide = 0;            // 0: watched, not played
     std::int64_t lastSeq = 0;  // the last event applied
     bool started = false;      // its start event was applied
@@ -103,7 +76,7 @@ struct Notice {
         Dot,          // game, side, col, row: a dot applied to the replica
         Offer,        // game, side: an offer to end
         Declined,     // game, side: the offer was declined
-        Ended,        // game: the end event applied (its info holds result and reason)
+        Ended,        // game: the end event applied (its info holds the result and the reason)
         Mismatch,     // game, text: the replica disagrees with the server
         SeekPosted,   // id: the seek's number
         Protocol,     // text: a message that could not be read
@@ -153,8 +126,8 @@ public:
     // --- What it knows ---
     bool SignedIn() const { return !token_.empty(); }
     const std::string& Name() const { return name_; }
-    const std::map<std::int64_t, SeekInfo>& Seeks() const { return seeks_; }
-    const std::map<std::int64_t, GameInfo>& LiveGames() const { return liveGames_; }
+    const std::map<std::int64_t, SeekInfoOut>& Seeks() const { return seeks_; }
+    const std::map<std::int64_t, GameSummary>& LiveGames() const { return liveGames_; }
     const FollowedGame* Game(std::int64_t id) const;
     const std::map<std::int64_t, FollowedGame>& Games() const { return games_; }
     ClockTimes Clocks(std::int64_t game, std::int64_t nowMs) const;
@@ -163,22 +136,20 @@ public:
 
 private:
     struct Pending {
-        std::string type;
-        std::int64_t game = 0;
-        std::string text;            // the message as sent, for a play sent again
-        std::string name, password;  // a register that may turn into a login
+        Request request;
+        std::string text;  // the message as sent, for a play sent again
+        bool registerThenLogin = false;
         bool sent = false;
     };
 
     // Queues a request and returns its id.
-    std::int64_t Send(const std::string& type, std::int64_t game, nlohmann::json request);
+    std::int64_t Send(const Request& request);
     std::int64_t WatchSince(std::int64_t game, std::int64_t since);
-    void Answered(std::int64_t id, const nlohmann::json& message, std::vector<Notice>& out);
-    void Event(const nlohmann::json& message, std::int64_t nowMs, std::vector<Notice>& out);
-    void GameEvent(FollowedGame& g, const nlohmann::json& message, std::int64_t nowMs, std::vector<Notice>& out);
-    void ApplyDot(FollowedGame& g, const nlohmann::json& message, std::vector<Notice>& out);
-    FollowedGame& Follow(const GameInfo& info);
-    void AfterSignIn(const std::string& name, const std::string& token);
+    void Answered(const ServerMessage& m, std::vector<Notice>& out);
+    void Event(const ServerMessage& m, std::int64_t nowMs, std::vector<Notice>& out);
+    void GameEvent(FollowedGame& g, const ServerMessage& m, std::int64_t nowMs, std::vector<Notice>& out);
+    void ApplyDot(FollowedGame& g, const ServerMessage& m, std::vector<Notice>& out);
+    FollowedGame& Follow(const GameSummary& info);
 
     bool connected_ = false;
     std::int64_t nextId_ = 1;
@@ -187,8 +158,8 @@ private:
     std::map<std::int64_t, Pending> pending_;
     std::deque<std::int64_t> queued_;     // ids whose messages wait to be sent
     std::set<std::int64_t> watching_;      // games asked for with watch
-    std::map<std::int64_t, SeekInfo> seeks_;
-    std::map<std::int64_t, GameInfo> liveGames_;
+    std::map<std::int64_t, SeekInfoOut> seeks_;
+    std::map<std::int64_t, GameSummary> liveGames_;
     std::map<std::int64_t, FollowedGame> games_;
 };
 

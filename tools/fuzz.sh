@@ -24,11 +24,12 @@ esac
 
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRANNOVELT_FUZZ=ON \
   -DKRANNOVELT_WITH_UI=OFF -DKRANNOVELT_WITH_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target fuzz_load_game fuzz_turn_cycle fuzz_sgf_import fuzz_protocol_session
+cmake --build build-fuzz -j"$(nproc)" --target fuzz_load_game fuzz_turn_cycle fuzz_sgf_import fuzz_protocol_session \
+  fuzz_server_message fuzz_http_head fuzz_client_session
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p build-fuzz/artifacts
-for target in load_game turn_cycle sgf_import protocol_session; do
+for target in load_game turn_cycle sgf_import protocol_session server_message http_head client_session; do
   work=build-fuzz/corpus/$target
   [ -n "$FRESH" ] && rm -rf "$work"
   mkdir -p "$work"
@@ -36,11 +37,15 @@ for target in load_game turn_cycle sgf_import protocol_session; do
   [ "$target" = load_game ] && dict=-dict=fuzz/saved_game.dict
   [ "$target" = sgf_import ] && dict=-dict=fuzz/sgf.dict
   [ "$target" = protocol_session ] && dict=-dict=fuzz/protocol.dict
+  [ "$target" = server_message ] && dict=-dict=fuzz/server.dict
   # Long games: the turn cycle's input up to some 750 turns, the loader's up
   # to one byte over the largest saved game it reads.
   maxlen=""
   [ "$target" = turn_cycle ] && maxlen=-max_len=8192
   [ "$target" = load_game ] && maxlen=-max_len=4194305
+  # A message's limit is 16 KB; a little over it reaches the refusal.
+  [ "$target" = server_message ] && maxlen=-max_len=16500
+  [ "$target" = http_head ] && maxlen=-max_len=8300
   echo "fuzzing $target for $SECONDS_EACH s"
   if ! build-fuzz/fuzz/fuzz_$target -max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=2560 \
       -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/$target- $dict $maxlen \

@@ -9,6 +9,8 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$JOBS"
 ctest --test-dir build --output-on-failure -j"$JOBS"
+# The game server's process tests once more over a throwaway PostgreSQL.
+sh tools/postgres_test.sh build
 
 # The web page: its own logic under Node's test runner, then the page in
 # Debian's Chromium against the server just built (web/test/browser).

@@ -39,6 +39,13 @@ const std::array<MenuDesign, kn::kMenuItemCount>& Table() {
         {MenuItem::N1, MenuItem::Vopros, t::kMenuN1, QKeySequence(Qt::CTRL | Qt::Key_F1), false, false, false},
         {MenuItem::ExportSgf, MenuItem::Failes, t::kMenuExportSgf, {}, false, false, false},
         {MenuItem::ImportSgf, MenuItem::Failes, t::kMenuImportSgf, {}, false, false, false},
+        {MenuItem::Set, kTop, t::kMenuSet, {}, false, false, true},
+        {MenuItem::NetConnect, MenuItem::Set, t::kMenuConnect, {}, false, false, false},
+        {MenuItem::NetSeeks, MenuItem::Set, t::kMenuSeeks, {}, false, false, false},
+        {MenuItem::NetWatch, MenuItem::Set, t::kMenuWatch, {}, false, false, false},
+        {MenuItem::NetResign, MenuItem::Set, t::kMenuResign, {}, false, false, false},
+        {MenuItem::NetOfferEnd, MenuItem::Set, t::kMenuOfferEnd, {}, false, false, false},
+        {MenuItem::NetDisconnect, MenuItem::Set, t::kMenuDisconnect, {}, false, false, false},
     }};
     return table;
 }

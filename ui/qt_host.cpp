@@ -67,6 +67,11 @@ bool QtHost::Reachable(kn::MenuItem item) const {
     return true;
 }
 
+void QtHost::SetLocked(kn::MenuItem item, bool locked) {
+    locked_[static_cast<std::size_t>(item)] = locked;
+    SyncActions();
+}
+
 void QtHost::SetMovesMenuOpen(bool open) {
     movesMenuOpen_ = open;
     SyncActions();
@@ -85,7 +90,7 @@ void QtHost::SyncActions() {
             }
             if (d.checkable && Checked(d.item)) a->setChecked(true);
             const bool liveShortcut = d.parent == kn::MenuItem::Hody && !movesMenuOpen_;
-            a->setEnabled(Reachable(d.item) && (Enabled(d.item) || liveShortcut));
+            a->setEnabled(Reachable(d.item) && !Locked(d.item) && (Enabled(d.item) || liveShortcut));
         }
     }
 }

@@ -57,6 +57,10 @@ public:
     // While the moves menu is closed its items' short-cuts stay live, so that
     // their handler can first update the items (HodyClick) and then decide.
     void SetMovesMenuOpen(bool open);
+    // A locked item stays disabled whatever the game sets (during an
+    // online game), and its command does not run.
+    void SetLocked(kn::MenuItem item, bool locked);
+    bool Locked(kn::MenuItem item) const { return locked_[static_cast<std::size_t>(item)]; }
     // Puts every action back to the state the game holds (undoing Qt's own
     // toggle of a checkable action when it is triggered).
     void SyncActions();
@@ -65,4 +69,5 @@ private:
     QtHostParts parts_;
     bool closing_ = false;
     bool movesMenuOpen_ = false;
+    std::array<bool, kn::kMenuItemCount> locked_{};
 };

@@ -27,6 +27,7 @@
 #include "ui/field_view.h"
 #include "ui/help_viewer.h"
 #include "ui/menu_design.h"
+#include "ui/net_play.h"
 #include "ui/qt_host.h"
 #include "ui/status_panels.h"
 #include "ui/text_fit.h"
@@ -106,6 +107,7 @@ TForm1::TForm1(QWidget* parent)
     connect(field_, &FieldView::Pressed, this, &TForm1::FormMouseDown);
 
     FormCreate();
+    net_ = new NetPlay(*this);
     // The About box is made after the main window's own creation, hidden.
     form2_ = new TForm2(this);
 }
@@ -152,6 +154,9 @@ void TForm1::BuildMenu() {
                 [this, &level] { Run(level.item, [this, &level] { kn::LevelClick(state_, *host_, level); }); });
     }
 
+    // «Сеть» stands before «?».
+    menuBar()->insertMenu(Menu(kn::MenuItem::Vopros)->menuAction(), Menu(kn::MenuItem::Set));
+
     // Opening the moves menu updates its items first.
     QMenu* moves = Menu(kn::MenuItem::Hody);
     connect(moves, &QMenu::aboutToShow, this, [this] {
@@ -165,12 +170,16 @@ void TForm1::FormCreate() { kn::FormCreate(state_, *host_); }
 
 void TForm1::FormPaint() { kn::FormPaint(state_, *host_); }
 
-void TForm1::FormMouseDown(kn::MouseButton button, int x, int y) { kn::FormMouseDown(state_, *host_, button, x, y); }
+void TForm1::FormMouseDown(kn::MouseButton button, int x, int y) {
+    // During an online game the press is a dot sent to the server.
+    if (net_ && net_->Pressed(x, y)) return;
+    kn::FormMouseDown(state_, *host_, button, x, y);
+}
 
 void TForm1::RequestRepaint() { field_->RequestFormPaint(); }
 
 void TForm1::Run(kn::MenuItem item, const std::function<void()>& command) {
-    if (!host_->Reachable(item)) return;
+    if (!host_->Reachable(item) || host_->Locked(item)) return;
     if (DesignOf(item).parent == kn::MenuItem::Hody) kn::HodyClick(state_, *host_);
     if (host_->Enabled(item)) command();
     host_->SyncActions();

@@ -15,6 +15,7 @@
 
 class FieldView;
 class HelpViewer;
+class NetPlay;
 class QAction;
 class QMenu;
 class QProgressBar;
@@ -41,6 +42,7 @@ public:
     StatusPanels* StatusBar1() const { return statusBar1_; }
     TForm2* Form2() const { return form2_; }
     HelpViewer* Help() const { return help_; }
+    NetPlay* Net() const { return net_; }
     // Where HelpClick looks for the help file (beside the executable and in
     // the installed data folder unless set otherwise).
     void SetHelpFolders(QStringList folders) { helpFolders_ = std::move(folders); }
@@ -102,6 +104,7 @@ private:
     std::array<QMenu*, kn::kMenuItemCount> menus_{};
     TForm2* form2_ = nullptr;
     HelpViewer* help_ = nullptr;
+    NetPlay* net_ = nullptr;  // owned as a child
     QStringList helpFolders_;
     bool watchingWindow_ = false;
     QSize fittedFrame_;  // the window frame the last fit reckoned with

@@ -37,7 +37,7 @@ dpkg-deb --info "$deb"
 [ "$(dpkg-deb --field "$deb" Package)" = krannovelt ] || fail "the package is not named krannovelt"
 [ "$(dpkg-deb --field "$deb" Section)" = games ] || fail "the package is not in section games"
 depends=$(dpkg-deb --field "$deb" Depends)
-for package in libqt6widgets6 libqt6gui6 libqt6core6 qt6-translations-l10n; do
+for package in libqt6widgets6 libqt6gui6 libqt6core6 qt6-translations-l10n libqt6websockets6 libqt6sql6-sqlite libsodium23; do
   echo "$depends" | tr ',' '\n' | grep -q "^ *$package\( \|$\)" || fail "Depends lacks $package: $depends"
 done
 
@@ -45,6 +45,8 @@ dpkg-deb --contents "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/content
 for path in /usr/games/krannovelt /usr/bin/krannovelt-cli /usr/share/krannovelt/IndexKrannovelt.hlp \
   /usr/share/doc/krannovelt/copyright /usr/share/doc/krannovelt/changelog.gz \
   /usr/share/man/man6/krannovelt.6.gz /usr/share/man/man1/krannovelt-cli.1.gz \
+  /usr/bin/krannovelt-server /usr/share/man/man1/krannovelt-server.1.gz \
+  /usr/lib/systemd/system/krannovelt-server.service \
   /usr/share/lintian/overrides/krannovelt \
   "/usr/share/applications/$app_id.desktop" "/usr/share/metainfo/$app_id.metainfo.xml" \
   /usr/share/mime/packages/krannovelt.xml /usr/share/icons/hicolor/48x48/apps/krannovelt.png \

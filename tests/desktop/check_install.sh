@@ -26,6 +26,9 @@ trap 'rm -rf "$prefix" "$expected" "$actual"' EXIT INT TERM
 {
   echo bin/krannovelt
   echo bin/krannovelt-cli
+  echo bin/krannovelt-server
+  echo share/man/man1/krannovelt-server.1.gz
+  echo lib/systemd/system/krannovelt-server.service
   echo share/krannovelt/IndexKrannovelt.hlp
   echo share/doc/krannovelt/copyright
   echo share/doc/krannovelt/changelog.gz

@@ -3,7 +3,6 @@
 // the resent play after a reconnect, and a replica that disagrees.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -12,12 +11,21 @@
 namespace kn::online {
 namespace {
 
-using nlohmann::json;
 using Kind = Notice::Kind;
 
-std::vector<json> Sent(ClientSession& s) {
-    std::vector<json> out;
-    for (const std::string& text : s.TakeOutgoing()) out.push_back(json::parse(text));
+// What the session sent, as the server's own parser reads it.
+struct Out {
+    std::string text;
+    Request r;
+};
+
+std::vector<Out> Sent(ClientSession& s) {
+    std::vector<Out> out;
+    for (const std::string& text : s.TakeOutgoing()) {
+        const ParsedRequest parsed = ParseRequest(text);
+        EXPECT_FALSE(parsed.error) << text;
+        out.push_back({text, parsed.request});
+    }
     return out;
 }
 
@@ -27,34 +35,27 @@ std::vector<Kind> Kinds(const std::vector<Notice>& notices) {
     return out;
 }
 
-std::string Answer(std::int64_t id, const json& ok) { return json{{"id", id}, {"ok", ok}}.dump(); }
-
-json GameOf(int id, int seq) {
-    return {{"game", id},    {"red", "anna"},      {"green", "boris"}, {"size", 10}, {"base_ms", 60000},
-            {"increment_ms", 0}, {"rated", false}, {"seq", seq},       {"state", "live"}};
+// The server's own writers (online/wire.h) make the well-formed messages,
+// so the session is held to what the server sends.
+GameSummary GameOf(int id, int seq) {
+    GameSummary g;
+    g.id = id;
+    g.red = "anna";
+    g.green = "boris";
+    g.size = 10;
+    g.baseMs = 60000;
+    g.seq = seq;
+    return g;
 }
 
-std::string Start(int game) {
-    return json{{"event", "start"},        {"game", game}, {"seq", 1},      {"red", "anna"},
-                {"green", "boris"},        {"size", 10},   {"base_ms", 60000}, {"increment_ms", 0},
-                {"rated", false},          {"clocks", {{"red", 60000}, {"green", 60000}}}, {"to_move", "red"}}
-        .dump();
-}
+std::string WatchAnswer(std::int64_t id, int game, int seq) { return AnswerGame(id, GameOf(game, seq)); }
+
+std::string Start(int game) { return EventStart(game, 1, GameOf(game, 0), ClockPair{60000, 60000}); }
 
 std::string Dot(int game, int seq, const char* side, int col, int row, int capturedGreen = 0,
-                json captures = json::array(), std::int64_t redMs = 60000, std::int64_t greenMs = 60000) {
-    return json{{"event", "dot"},
-                {"game", game},
-                {"seq", seq},
-                {"side", side},
-                {"col", col},
-                {"row", row},
-                {"captures", captures},
-                {"captured_red", 0},
-                {"captured_green", capturedGreen},
-                {"clocks", {{"red", redMs}, {"green", greenMs}}},
-                {"to_move", std::string(side) == "red" ? "green" : "red"}}
-        .dump();
+                std::vector<Outline> captures = {}, std::int64_t redMs = 60000, std::int64_t greenMs = 60000) {
+    const int s = std::string(side) == "red" ? 1 : 2;
+    return EventDot(game, seq, s, col, row, captures, 0, capturedGreen, ClockPair{redMs, greenMs}, 3 - s);
 }
 
 // A session signed in as anna (a guest's answer) that follows game 7 up to
@@ -63,12 +64,12 @@ ClientSession SignedInWithGame() {
     ClientSession s;
     s.Connected();
     const std::int64_t guest = s.Guest();
-    EXPECT_EQ(Kinds(s.Receive(Answer(guest, {{"name", "anna"}, {"token", std::string(64, 'a')}}), 0)),
+    EXPECT_EQ(Kinds(s.Receive(AnswerSignedIn(guest, "anna", std::string(64, 'a')), 0)),
               std::vector<Kind>{Kind::SignedIn});
     Sent(s);
     const std::int64_t watch = s.Watch(7);
     Sent(s);
-    EXPECT_EQ(Kinds(s.Receive(Answer(watch, {{"game", GameOf(7, 1)}}), 0)), std::vector<Kind>{Kind::GameOpened});
+    EXPECT_EQ(Kinds(s.Receive(WatchAnswer(watch, 7, 1), 0)), std::vector<Kind>{Kind::GameOpened});
     s.Receive(Start(7), 0);
     return s;
 }
@@ -78,32 +79,35 @@ TEST(ClientSession, SignsInThenAsksForItsGamesAndMatchesAnswersById) {
     s.Connected();
     const std::int64_t first = s.Guest();
     const std::int64_t second = s.FollowLobby();
-    const std::vector<json> sent = Sent(s);
+    const std::vector<Out> sent = Sent(s);
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0]["type"], "guest");
-    EXPECT_EQ(sent[0]["id"], first);
-    EXPECT_EQ(sent[1]["type"], "lobby");
+    EXPECT_EQ(sent[0].r.type, RequestType::Guest);
+    EXPECT_EQ(sent[0].r.id, first);
+    EXPECT_EQ(sent[1].r.type, RequestType::Lobby);
     EXPECT_NE(first, second);
 
     // Answers in order; the lobby's fills the seeks, the guest's signs in.
-    json seek = {{"seek", 3},       {"by", "boris"},        {"size", 15},     {"color", "any"},
-                 {"base_ms", 300000}, {"increment_ms", 5000}, {"rated", false}, {"to", nullptr}};
-    EXPECT_EQ(Kinds(s.Receive(Answer(first, {{"name", "Гость-1"}, {"token", std::string(64, 'f')}}), 0)),
+    SeekInfoOut seek;
+    seek.id = 3;
+    seek.by = "boris";
+    seek.baseMs = 300000;
+    seek.incrementMs = 5000;
+    EXPECT_EQ(Kinds(s.Receive(AnswerSignedIn(first, "Гость-1", std::string(64, 'f')), 0)),
               std::vector<Kind>{Kind::SignedIn});
-    EXPECT_EQ(Kinds(s.Receive(Answer(second, {{"seeks", {seek}}, {"games", json::array()}}), 0)),
+    EXPECT_EQ(Kinds(s.Receive(AnswerLobby(second, {seek}, {}), 0)),
               std::vector<Kind>{Kind::LobbyChanged});
     EXPECT_EQ(s.Name(), "Гость-1");
     ASSERT_EQ(s.Seeks().count(3), 1u);
     EXPECT_EQ(s.Seeks().at(3).incrementMs, 5000);
-    const std::vector<json> after = Sent(s);
+    const std::vector<Out> after = Sent(s);
     ASSERT_EQ(after.size(), 1u);
-    EXPECT_EQ(after[0]["type"], "my_games");
+    EXPECT_EQ(after[0].r.type, RequestType::MyGames);
     EXPECT_EQ(s.Unanswered(), 1u);
 
     // A lobby event takes the seek away; an answer nobody asked for is dropped.
-    s.Receive(json{{"event", "seek_removed"}, {"seek", 3}}.dump(), 0);
+    s.Receive(EventSeekRemoved(3), 0);
     EXPECT_TRUE(s.Seeks().empty());
-    EXPECT_TRUE(s.Receive(Answer(999, json::object()), 0).empty());
+    EXPECT_TRUE(s.Receive(AnswerEmpty(999), 0).empty());
 }
 
 TEST(ClientSession, RegisterOfATakenNameLogsInWithTheSamePassword) {
@@ -111,28 +115,24 @@ TEST(ClientSession, RegisterOfATakenNameLogsInWithTheSamePassword) {
     s.Connected();
     const std::int64_t id = s.SignIn("bot_1", "secret-password");
     Sent(s);
-    EXPECT_TRUE(s.Receive(json{{"id", id}, {"error", {{"code", "name_taken"}, {"text", "Это имя уже занято"}}}}.dump(),
-                          0)
-                    .empty());
-    const std::vector<json> sent = Sent(s);
+    EXPECT_TRUE(s.Receive(AnswerError(id, ErrorCode::NameTaken), 0).empty());
+    const std::vector<Out> sent = Sent(s);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0]["type"], "login");
-    EXPECT_EQ(sent[0]["name"], "bot_1");
-    EXPECT_EQ(sent[0]["password"], "secret-password");
+    EXPECT_EQ(sent[0].r.type, RequestType::Login);
+    EXPECT_EQ(sent[0].r.name, "bot_1");
+    EXPECT_EQ(sent[0].r.password, "secret-password");
     // A wrong password then is the server's refusal, with its text.
-    const std::vector<Notice> n = s.Receive(
-        json{{"id", sent[0]["id"]}, {"error", {{"code", "wrong_password"}, {"text", "Неверное имя или пароль"}}}}.dump(),
-        0);
+    const std::vector<Notice> n = s.Receive(AnswerError(sent[0].r.id, ErrorCode::WrongPassword), 0);
     ASSERT_EQ(Kinds(n), std::vector<Kind>{Kind::Refused});
     EXPECT_EQ(n[0].request, "login");
-    EXPECT_EQ(n[0].text, "Неверное имя или пароль");
+    EXPECT_EQ(n[0].code, "wrong_password");
+    EXPECT_EQ(n[0].text, ErrorText(ErrorCode::WrongPassword));
     EXPECT_FALSE(s.SignedIn());
 }
 
 // Red surrounds Green's (5, 5) on a 10 x 10 field; the fourth Red dot
 // captures it. The outline is the four Red dots around it.
-const json kRing = json::array({json::array({json::array({5, 4}), json::array({6, 5}), json::array({5, 6}),
-                                              json::array({4, 5})})});
+const std::vector<Outline> kRing = {{{5, 4}, {6, 5}, {5, 6}, {4, 5}}};
 
 TEST(ClientSession, DotsBuildTheReplicaByTheGamesRules) {
     ClientSession s = SignedInWithGame();
@@ -161,7 +161,7 @@ TEST(ClientSession, DotsBuildTheReplicaByTheGamesRules) {
 struct MismatchCase {
     const char* name;
     int capturedGreen;
-    json captures;
+    std::vector<Outline> captures;
     bool mismatch;
 };
 
@@ -186,19 +186,11 @@ TEST_P(ClientSessionMismatch, TheReplicaChecksTheServersCapturesAndScore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClientSessionMismatch,
-    testing::Values(MismatchCase{"agrees", 1, kRing, false},
-                    MismatchCase{"no_capture_said", 0, json::array(), true},
-                    MismatchCase{"score_without_outline", 1, json::array(), true},
-                    MismatchCase{"outline_through_a_free_crossing",
-                                 1,
-                                 json::array({json::array({json::array({5, 4}), json::array({6, 5}),
-                                                           json::array({5, 6}), json::array({4, 4})})}),
-                                 true},
-                    MismatchCase{"outline_off_the_field",
-                                 1,
-                                 json::array({json::array({json::array({5, 4}), json::array({6, 5}),
-                                                           json::array({5, 6}), json::array({-3, 99})})}),
-                                 true}),
+    testing::Values(MismatchCase{"agrees", 1, kRing, false}, MismatchCase{"no_capture_said", 0, {}, true},
+                    MismatchCase{"score_without_outline", 1, {}, true},
+                    MismatchCase{"outline_through_a_free_crossing", 1, {{{5, 4}, {6, 5}, {5, 6}, {4, 4}}}, true},
+                    MismatchCase{"outline_through_a_green_dot", 1, {{{5, 4}, {6, 5}, {5, 6}, {5, 5}}}, true},
+                    MismatchCase{"ring_too_short", 1, {{{5, 4}, {6, 5}}}, true}),
     [](const testing::TestParamInfo<MismatchCase>& info) { return std::string(info.param.name); });
 
 TEST(ClientSession, ADotOnATakenCrossingIsAMismatchAndPlacesNothing) {
@@ -217,10 +209,10 @@ TEST(ClientSession, EventsSeenTwiceAreDroppedAndAGapAsksAgain) {
     EXPECT_TRUE(s.Receive(Start(7), 0).empty());
     // seq 4 without 3: nothing applied, the game asked for from 2.
     EXPECT_TRUE(s.Receive(Dot(7, 4, "red", 6, 6), 0).empty());
-    const std::vector<json> sent = Sent(s);
+    const std::vector<Out> sent = Sent(s);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0]["type"], "watch");
-    EXPECT_EQ(sent[0]["since"], 2);
+    EXPECT_EQ(sent[0].r.type, RequestType::Watch);
+    EXPECT_EQ(sent[0].r.since, 2);
     EXPECT_EQ(s.Game(7)->replica.DotCount(), 1);
 }
 
@@ -230,9 +222,9 @@ TEST(ClientSession, AReconnectResumesWatchesFromTheLastSeqAndResendsTheLostPlay)
     s.Receive(Dot(7, 3, "green", 5, 5), 0);
     const std::int64_t play = s.Play(7, 4, 5);
     const std::int64_t seek = s.PostSeek(15, "any", 300000, 0, false, "");
-    const std::vector<json> first = Sent(s);
+    const std::vector<Out> first = Sent(s);
     ASSERT_EQ(first.size(), 2u);
-    EXPECT_EQ(first[0]["after"], 3);
+    EXPECT_EQ(first[0].r.after, 3);
 
     // The socket drops before either answer: the seek is given up, the
     // play kept.
@@ -243,21 +235,21 @@ TEST(ClientSession, AReconnectResumesWatchesFromTheLastSeqAndResendsTheLostPlay)
     EXPECT_TRUE(s.TakeOutgoing().empty());
 
     s.Connected();
-    const std::vector<json> again = Sent(s);
+    const std::vector<Out> again = Sent(s);
     ASSERT_EQ(again.size(), 4u);
-    EXPECT_EQ(again[0]["type"], "resume");
-    EXPECT_EQ(again[0]["token"], std::string(64, 'a'));
-    EXPECT_EQ(again[1]["type"], "my_games");
-    EXPECT_EQ(again[2]["type"], "watch");
-    EXPECT_EQ(again[2]["since"], 3);
-    EXPECT_EQ(again[3], first[0]);  // the same play, the same id and `after`
+    EXPECT_EQ(again[0].r.type, RequestType::Resume);
+    EXPECT_EQ(again[0].r.token, std::string(64, 'a'));
+    EXPECT_EQ(again[1].r.type, RequestType::MyGames);
+    EXPECT_EQ(again[2].r.type, RequestType::Watch);
+    EXPECT_EQ(again[2].r.since, 3);
+    EXPECT_EQ(again[3].text, first[0].text);  // the same play, the same id and `after`
 
     // The catch-up brings the dot the server had taken after all, then the
     // play's answer names it.
-    s.Receive(Answer(again[0]["id"], {{"name", "anna"}}), 0);
-    s.Receive(Answer(again[2]["id"], {{"game", GameOf(7, 4)}}), 0);
+    s.Receive(AnswerName(*again[0].r.id, "anna"), 0);
+    s.Receive(WatchAnswer(*again[2].r.id, 7, 4), 0);
     EXPECT_EQ(Kinds(s.Receive(Dot(7, 4, "red", 4, 5), 0)), std::vector<Kind>{Kind::Dot});
-    s.Receive(Answer(play, {{"seq", 4}}), 0);
+    s.Receive(AnswerNumber(play, "seq", 4), 0);
     EXPECT_EQ(s.Game(7)->replica.DotCount(), 3);
     // my_games is still to be answered.
     EXPECT_EQ(s.Unanswered(), 1u);
@@ -267,10 +259,8 @@ TEST(ClientSession, ATokenTheServerForgotSignsOut) {
     ClientSession s = SignedInWithGame();
     s.Disconnected();
     s.Connected();
-    const std::vector<json> again = Sent(s);
-    const std::vector<Notice> n = s.Receive(
-        json{{"id", again[0]["id"]}, {"error", {{"code", "bad_token"}, {"text", "Сеанс истёк, войдите снова"}}}}.dump(),
-        0);
+    const std::vector<Out> again = Sent(s);
+    const std::vector<Notice> n = s.Receive(AnswerError(again[0].r.id, ErrorCode::BadToken), 0);
     ASSERT_FALSE(n.empty());
     EXPECT_EQ(n[0].kind, Kind::SignedOut);
     EXPECT_FALSE(s.SignedIn());
@@ -278,7 +268,7 @@ TEST(ClientSession, ATokenTheServerForgotSignsOut) {
 
 TEST(ClientSession, TheRunningClockCountsDownFromTheEventsArrival) {
     ClientSession s = SignedInWithGame();
-    s.Receive(Dot(7, 2, "red", 5, 4, 0, json::array(), 55000, 60000), 1000);
+    s.Receive(Dot(7, 2, "red", 5, 4, 0, {}, 55000, 60000), 1000);
     ClockTimes t = s.Clocks(7, 1000);
     EXPECT_EQ(t.running, 2);
     EXPECT_EQ(t.redMs, 55000);
@@ -290,31 +280,21 @@ TEST(ClientSession, TheRunningClockCountsDownFromTheEventsArrival) {
     EXPECT_EQ(s.Clocks(7, 100000).greenMs, 0);
 
     // The end stops both clocks.
-    s.Receive(json{{"event", "end"},
-                   {"game", 7},
-                   {"seq", 3},
-                   {"result", "red"},
-                   {"reason", "resign"},
-                   {"captured_red", 0},
-                   {"captured_green", 0},
-                   {"clocks", {{"red", 55000}, {"green", 58000}}},
-                   {"ratings", nullptr}}
-                  .dump(),
-              5000);
+    s.Receive(EventEnd(7, 3, 1, EndReason::Resign, 0, 0, ClockPair{55000, 58000}, std::nullopt), 5000);
     t = s.Clocks(7, 9000);
     EXPECT_EQ(t.running, 0);
     EXPECT_EQ(t.greenMs, 58000);
     EXPECT_TRUE(s.Game(7)->info.over);
-    EXPECT_EQ(s.Game(7)->info.reason, "resign");
+    EXPECT_EQ(s.Game(7)->info.reason, EndReason::Resign);
 }
 
 TEST(ClientSession, AnOfferIsOpenUntilDeclinedOrADotIsPlayed) {
     ClientSession s = SignedInWithGame();
-    std::vector<Notice> n = s.Receive(json{{"event", "offer"}, {"game", 7}, {"seq", 2}, {"by", "green"}}.dump(), 0);
+    std::vector<Notice> n = s.Receive(EventOffer(7, 2, "offer", 2), 0);
     ASSERT_EQ(Kinds(n), std::vector<Kind>{Kind::Offer});
     EXPECT_EQ(n[0].side, 2);
     EXPECT_EQ(s.Game(7)->offerBy, 2);
-    n = s.Receive(json{{"event", "decline"}, {"game", 7}, {"seq", 3}, {"by", "red"}}.dump(), 0);
+    n = s.Receive(EventOffer(7, 3, "decline", 1), 0);
     EXPECT_EQ(Kinds(n), std::vector<Kind>{Kind::Declined});
     EXPECT_EQ(s.Game(7)->offerBy, 0);
 }

@@ -153,7 +153,7 @@ void MainWindowTest::topMenusInOrder() {
     TForm1 form;
     QStringList captions;
     for (QAction* a : form.menuBar()->actions()) captions << a->text();
-    QCOMPARE(captions, (QStringList{T("&Файл"), T("&Сервис"), T("&Ходы"), T("&Поле"), T("&?")}));
+    QCOMPARE(captions, (QStringList{T("&Файл"), T("&Сервис"), T("&Ходы"), T("&Поле"), T("С&еть"), T("&?")}));
     QStringList servis;
     for (QAction* a : form.Menu(MenuItem::Servis)->actions()) servis << a->text();
     QCOMPARE(servis, (QStringList{T("Новая игра"), T("Против Компьютера"), T("Редактирование"),
