@@ -452,26 +452,33 @@ describe('the web page against a real server', { timeout: 600000 }, () => {
           if (!taken.has(`${c},${r}`) && (c + r) % 2 === 0) put(n++ % 2 ? 'green' : 'red', c, r);
         }
       }
+      // At the window's step 20, on a screen of 1 and of 2 device pixels a pixel.
       const step = 20;
-      const { width, height } = canvasSize(63, step);
-      const canvas = document.createElement('canvas');
-      canvas.width = width;
-      canvas.height = height;
-      document.body.appendChild(canvas);
-      const ctx = canvas.getContext('2d');
-      const times = [];
-      for (let i = 0; i < 30; ++i) {
-        const t0 = performance.now();
-        drawField(ctx, record, step);
-        ctx.getImageData(0, 0, 1, 1);  // the pixels painted, not only the calls made
-        times.push(performance.now() - t0);
+      const runs = [];
+      for (const ratio of [1, 2]) {
+        const { width, height } = canvasSize(63, step);
+        const canvas = document.createElement('canvas');
+        canvas.width = width * ratio;
+        canvas.height = height * ratio;
+        document.body.appendChild(canvas);
+        const ctx = canvas.getContext('2d');
+        const times = [];
+        for (let i = 0; i < 30; ++i) {
+          const t0 = performance.now();
+          drawField(ctx, record, step, ratio);
+          ctx.getImageData(0, 0, 1, 1);  // the pixels painted, not only the calls made
+          times.push(performance.now() - t0);
+        }
+        times.sort((a, b) => a - b);
+        runs.push({ ratio, width: canvas.width, height: canvas.height, median: times[15], worst: times[29], best: times[0] });
       }
-      times.sort((a, b) => a - b);
-      return { dots: record.dots.length, rings: record.rings.length, width, height, median: times[15], worst: times[29], best: times[0] };
+      return { dots: record.dots.length, rings: record.rings.length, runs };
     });
     assert.equal(figures.dots, 2000);
     assert.equal(figures.rings, 100);
     await closePages(page);
-    t.diagnostic(`redraw of 63 x 63 (${figures.width} x ${figures.height} px at step 20), ${figures.dots} dots, ${figures.rings} rings: median ${figures.median.toFixed(2)} ms, best ${figures.best.toFixed(2)} ms, worst ${figures.worst.toFixed(2)} ms of 30 (limit 16 ms)`);
+    for (const r of figures.runs) {
+      t.diagnostic(`redraw of 63 x 63 at step 20, ${r.width} x ${r.height} device pixels (${r.ratio} a pixel), ${figures.dots} dots, ${figures.rings} rings: median ${r.median.toFixed(2)} ms, best ${r.best.toFixed(2)} ms, worst ${r.worst.toFixed(2)} ms of 30 (limit 16 ms)`);
+    }
   });
 });
