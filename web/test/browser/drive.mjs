@@ -106,6 +106,17 @@ export async function playAt(page, col, row, { touch = false } = {}) {
   return null;
 }
 
+// Waits for `selector` on `page`; on a timeout the error says what the
+// pages' game messages read, which tells why more often than not.
+export async function shown(page, selector, ...others) {
+  try {
+    return await page.waitForSelector(selector, { timeout: kWaitMs });
+  } catch (error) {
+    const said = await Promise.all([page, ...others].map((p) => p.$eval('#game-message', (e) => e.textContent).catch(() => '?')));
+    throw new Error(`${selector} not shown (${error.message}); the pages say: ${said.map((t) => `«${t}»`).join(', ')}`);
+  }
+}
+
 export function movesShown(page) {
   return page.$$eval('#moves li', (items) => items.map((li) => li.textContent));
 }

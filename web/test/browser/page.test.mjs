@@ -15,7 +15,7 @@ import {
 } from './support.mjs';
 import {
   acceptSeekOf, allCrossings, crossingPoint, gameData, gameShown, linkState, moveText, movesShown, playAt, postSeek,
-  scoreShown, setField, signInAsGuest, waitSeq,
+  scoreShown, setField, shown, signInAsGuest, waitSeq,
 } from './drive.mjs';
 
 
@@ -286,12 +286,12 @@ describe('the web page against a real server', { timeout: 600000 }, () => {
 
     // An offer to end declined, then one accepted: the score stands.
     await red.click('#offer-end');
-    await green.waitForSelector('#offer-box:not([hidden])', { timeout: 20000 });
+    await shown(green, '#offer-box:not([hidden])', red);
     assert.equal(await green.$eval('#offer-text', (e) => e.textContent), 'Соперник предлагает закончить игру при счёте 0:0. Согласны?');
     await green.click('#decline-end');
     await red.waitForFunction(() => document.querySelector('#game-message').textContent === 'Предложение закончить отклонено', { timeout: 20000 });
     await red.click('#offer-end');
-    await green.waitForSelector('#offer-box:not([hidden])', { timeout: 20000 });
+    await shown(green, '#offer-box:not([hidden])', red);
     await green.click('#accept-end');
     for (const page of [red, green]) {
       await page.waitForSelector('#game[data-state="over"]', { timeout: 20000 });
