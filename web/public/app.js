@@ -166,7 +166,7 @@ class Page {
     const lobbyScreen = new LobbyScreen({
       post: (fields) => this.request('seek', fields),
       accept: (id) => this.acceptSeek(id),
-      cancel: (id) => this.request('cancel_seek', { seek: id }).catch((e) => lobbyScreen.say(e.text, true)),
+      cancel: (id) => this.request('cancel_seek', { seek: id }).catch((e) => lobbyScreen.say(T.refusalText(e), true)),
       open: (id) => this.go({ screen: 'game', game: id }),
     });
     this.lobbyScreen = lobbyScreen;
@@ -187,7 +187,7 @@ class Page {
   acceptSeek(id) {
     this.request('accept_seek', { seek: id }).then(
       (ok) => this.go({ screen: 'game', game: ok.game }),
-      (error) => this.lobbyScreen?.say(error.text, true),
+      (error) => this.lobbyScreen?.say(T.refusalText(error), true),
     );
   }
 
@@ -204,7 +204,7 @@ class Page {
       const ok = await this.request('watch', { game: gameScreen.record.id, since });
       if (isGameSummary(ok.game)) gameScreen.watched(ok.game);
     } catch (error) {
-      if (error.code !== kDisconnected) gameScreen.say(error.text || T.kUnknownError, true);
+      if (error.code !== kDisconnected) gameScreen.say(T.refusalText(error), true);
     }
   }
 

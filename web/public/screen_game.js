@@ -136,7 +136,7 @@ export class GameScreen {
         if (this.pending === pending) this.pending = null;
         this.refusals += 1;
         this.element.dataset.refusals = String(this.refusals);
-        this.say(error.text || T.kUnknownError, true);
+        this.say(T.refusalText(error), true);
       },
     );
   }
@@ -154,7 +154,7 @@ export class GameScreen {
     return this.request(type, { game: this.record.id }).then(
       () => true,
       (error) => {
-        this.say(error.text || T.kUnknownError, true);
+        this.say(T.refusalText(error), true);
         return false;
       },
     );

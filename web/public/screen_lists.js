@@ -49,7 +49,7 @@ export function historyScreen(name, request, show) {
         section.dataset.ready = '1';
       },
       (error) => {
-        message.textContent = error.text || T.kUnknownError;
+        message.textContent = T.refusalText(error);
         section.dataset.ready = '1';
       },
     );
@@ -92,7 +92,7 @@ export function leadersScreen(request) {
       section.dataset.ready = '1';
     },
     (error) => {
-      message.textContent = error.text || T.kUnknownError;
+      message.textContent = T.refusalText(error);
     },
   );
   return section;

@@ -119,7 +119,7 @@ export class LobbyScreen {
     if (to) fields.to = to;
     this.actions.post(fields).then(
       () => this.say(T.kSeekPosted, false),
-      (error) => this.say(error.text || T.kUnknownError, true),
+      (error) => this.say(T.refusalText(error), true),
     );
   }
 

@@ -20,7 +20,7 @@ export function signInScreen(signIn) {
   const run = (kind, fields) => {
     message.textContent = '';
     signIn(kind, fields).catch((error) => {
-      message.textContent = error.text || T.kUnknownError;
+      message.textContent = T.refusalText(error);
     });
   };
   const withPassword = (kind) => (e) => {

@@ -2,6 +2,7 @@
 // thing, these are the window's words (core/texts.h); the refusals' texts
 // come from the server with each error.
 
+import { kDisconnected } from './client.js';
 
 // The window's own words.
 export const kRedsToMove = 'Ходят Красные';
@@ -29,6 +30,7 @@ export const kSignInHint = 'Имя: от 3 до 20 букв, цифр, _ или 
 export const kConnecting = 'Подключаюсь к серверу…';
 export const kConnected = 'На связи';
 export const kConnectionLost = 'Связь с сервером потеряна, подключаюсь снова…';
+export const kNotDelivered = 'Связь с сервером прервалась, запрос не дошёл';
 export const kSignedInAs = 'Вы вошли как ';
 
 // The lobby.
@@ -100,6 +102,13 @@ export const kGames = 'Игр';
 export const kPlayer = 'Игрок';
 export const kView = 'Посмотреть';
 export const kUnknownError = 'Ошибка сервера, попробуйте ещё раз';
+
+// What to say of a refused request: the server's own text, or that the
+// request never reached it.
+export function refusalText(error) {
+  if (error && error.code === kDisconnected) return kNotDelivered;
+  return (error && error.text) || kUnknownError;
+}
 
 export function turnText(side) {
   return side === 'red' ? kRedsToMove : kGreensToMove;

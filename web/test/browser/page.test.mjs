@@ -277,6 +277,7 @@ describe('the web page against a real server', { timeout: 600000 }, () => {
     await until(async () => (await movesShown(red)).includes(lost) && (await movesShown(green)).includes(lost), 30000, 'the dot after the second restart');
     played.push(lost);
     assert.equal((await gameData(red)).toMove, 'green');
+    await until(async () => (await linkState(red)) === 'open' && (await linkState(green)) === 'open', 20000, 'both pages back again');
 
     const seq = (await gameData(green)).seq;
     await waitSeq(red, seq);
