@@ -2,7 +2,7 @@
 // game server over real WebSockets on 127.0.0.1, and the figures of the
 // load are printed.
 //
-//   krannovelt-server-bench [--games N] [--spectators M] [--size S] [--seconds T] [--warmup W]
+//   krannovelt-server-bench [--games N] [--spectators M] [--size S] [--seconds T] [--warmup W] [--pace R]
 //                           [--server PROGRAM] [--database sqlite|postgresql://USER@HOST:PORT/DB]
 //                           [--url ws://127.0.0.1:PORT/ws --server-pid PID] [--server-arg ARG]...
 //
@@ -13,9 +13,11 @@
 //   1. 2N players and M spectators connect, each a guest;
 //   2. each pair starts a game: one posts a seek to the other, who accepts;
 //      the spectators watch one game each, round the games;
-//   3. every player plays a random free crossing as soon as it is its move
-//      (so the server, not the clients, sets the pace), and resigns after
-//      the game's S*S/3 dots, when a new game starts between the same two;
+//   3. every player plays a random free crossing when it is its move, after
+//      thinking for games / pace seconds on average (0.5 to 1.5 times), so
+//      that all games together offer about `pace` dots a second (--pace 0:
+//      at once, as fast as the server answers), and resigns after the
+//      game's S*S/3 dots, when a new game starts between the same two;
 //   4. after W seconds of warm-up the bench counts for T seconds.
 // It prints the connections, the live games, the dots accepted per second
 // (the dot events the movers got for their own dots), the round trip from
@@ -54,6 +56,7 @@ struct Options {
     int size = 15;
     int seconds = 30;
     int warmup = 5;
+    int pace = 2500;  // dots a second over all games; 0: as fast as the server answers
     QString server;
     QString database;
     QString url;
@@ -64,7 +67,7 @@ struct Options {
 [[noreturn]] void Usage(const char* why) {
     std::fprintf(stderr,
                  "error: %s\nusage: krannovelt-server-bench [--games N] [--spectators M] [--size S] [--seconds T]\n"
-                 "    [--warmup W] [--server PROGRAM] [--database sqlite|postgresql://USER@HOST:PORT/DB]\n"
+                 "    [--warmup W] [--pace R] [--server PROGRAM] [--database sqlite|postgresql://USER@HOST:PORT/DB]\n"
                  "    [--url ws://127.0.0.1:PORT/ws --server-pid PID] [--server-arg ARG]...\n",
                  why);
     std::exit(2);
@@ -87,6 +90,7 @@ Options Parse(int argc, char** argv) {
         else if (a == "--size") o.size = Number(v, 10, 63, "--size needs 10..63");
         else if (a == "--seconds") o.seconds = Number(v, 1, 3600, "--seconds needs 1..3600");
         else if (a == "--warmup") o.warmup = Number(v, 0, 600, "--warmup needs 0..600");
+        else if (a == "--pace") o.pace = Number(v, 0, 1000000, "--pace needs 0..1000000 dots a second");
         else if (a == "--server" && v) o.server = v;
         else if (a == "--database" && v) o.database = v;
         else if (a == "--url" && v) o.url = v;
@@ -136,6 +140,7 @@ struct Client {
     Table* table = nullptr;  // for a player
     std::int64_t watching = 0;
     bool signedIn = false;
+    std::int64_t movedAt = -1;  // the seq its last dot answered: one dot per position
 };
 
 class Bench {
@@ -216,7 +221,9 @@ private:
         }
         const QString database =
             o_.database.isEmpty() || o_.database == "sqlite" ? "sqlite:" + folder_.filePath("server.sqlite") : o_.database;
-        QStringList args{"--listen", QString("127.0.0.1:%1").arg(port), "--database", database};
+        // Every client comes from 127.0.0.1: the per-address limit is lifted.
+        QStringList args{"--listen", QString("127.0.0.1:%1").arg(port), "--database", database, "--max-connections",
+                         "1000000"};
         args += o_.serverArgs;
         server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server_.setStandardOutputFile(QProcess::nullDevice());
@@ -286,7 +293,22 @@ private:
         return false;
     }
 
+    // The mover thinks for a while (games / pace seconds on average, so
+    // that all games together play about `pace` dots a second), then plays.
     void Move(Client& c) {
+        const kn::online::FollowedGame* g = c.connection->Session().Game(c.table->game);
+        if (!g || g->info.over || !g->started || g->toMove != g->mySide || g->lastSeq == c.movedAt) return;
+        c.movedAt = g->lastSeq;
+        if (o_.pace == 0) {
+            Play(c);
+            return;
+        }
+        const double mean = 1000.0 * o_.games / o_.pace;
+        const int ms = static_cast<int>(mean * (0.5 + (c.table->random() % 1000) / 1000.0));
+        QTimer::singleShot(ms, [this, &c] { Play(c); });
+    }
+
+    void Play(Client& c) {
         Table& t = *c.table;
         const kn::online::FollowedGame* g = c.connection->Session().Game(t.game);
         if (!g || g->info.over || !g->started || g->toMove != g->mySide) return;
@@ -316,11 +338,14 @@ private:
                 }
                 break;
             case Notice::Kind::GameOpened:
-                if (c.table && c.table->green == &c && c.table->game == 0) {
+                // Either player may hear of the game first (the seeker
+                // through the lobby's game_added); the other is sent to it.
+                if (c.table && c.table->game == 0) {
                     c.table->game = n.game;
                     ++live_;
-                    c.table->red->connection->Session().Watch(n.game);
-                    c.table->red->connection->Flush();
+                    Client& other = c.table->red == &c ? *c.table->green : *c.table->red;
+                    other.connection->Session().Watch(n.game);
+                    other.connection->Flush();
                     // The table's spectators go on to its next game.
                     for (Client* s : c.table->spectators) {
                         s->connection->Session().Unwatch(s->watching);
@@ -330,6 +355,9 @@ private:
                     }
                 }
                 if (c.table) Move(c);
+                break;
+            case Notice::Kind::Started:
+                if (c.table && n.game == c.table->game) Move(c);
                 break;
             case Notice::Kind::Dot:
                 if (!c.table || n.game != c.table->game) break;
@@ -351,7 +379,7 @@ private:
                 }
                 break;
             case Notice::Kind::Refused:
-                if (n.request != "play" || n.code != "stale") ++refused_;
+                ++refused_;
                 if (refused_ <= 5)
                     std::fprintf(stderr, "refused %s: %s %s\n", n.request.c_str(), n.code.c_str(), n.text.c_str());
                 break;

@@ -134,6 +134,7 @@ std::int64_t ClientSession::WatchSince(std::int64_t game, std::int64_t since) {
 }
 
 std::int64_t ClientSession::Watch(std::int64_t game) {
+    if (watching_.count(game)) return 0;  // asked for already
     const auto it = games_.find(game);
     return WatchSince(game, it == games_.end() ? 0 : it->second.lastSeq);
 }
@@ -381,6 +382,7 @@ void ClientSession::GameEvent(FollowedGame& g, const ServerMessage& m, std::int6
         g.replica.NewGame(g.info.size);
         g.started = true;
         g.toMove = 1;
+        out.push_back(Make(Notice::Kind::Started, game));
     } else if (kind == "dot") {
         ApplyDot(g, m, out);
     } else if (kind == "offer" || kind == "decline") {

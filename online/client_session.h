@@ -72,7 +72,8 @@ struct Notice {
         SignedOut,    // after logout, or a token the server no longer knows
         Refused,      // code, text: the request `request` (its type) was refused; game when it had one
         LobbyChanged,
-        GameOpened,   // game: a game is followed now (its start applied or its state loaded)
+        GameOpened,   // game: a game is followed now (its state loaded; its events follow)
+        Started,      // game: its start event applied (Red to move)
         Dot,          // game, side, col, row: a dot applied to the replica
         Offer,        // game, side: an offer to end
         Declined,     // game, side: the offer was declined
@@ -115,6 +116,8 @@ public:
                           bool rated, const std::string& to);
     std::int64_t CancelSeek(std::int64_t seek);
     std::int64_t AcceptSeek(std::int64_t seek);
+    // Follows a game from the last seq seen; 0 (nothing sent) when it is
+    // followed or asked for already.
     std::int64_t Watch(std::int64_t game);
     std::int64_t Unwatch(std::int64_t game);
     std::int64_t Play(std::int64_t game, int col, int row);

@@ -116,6 +116,7 @@ bool ServerCore::Open(std::int64_t connection, const std::string& address, std::
     }
     ++count;
     Connection c;
+    c.id = connection;
     c.address = address;
     c.tokens = settings_.requestBurst;
     c.refilledMs = nowMs;
@@ -145,13 +146,22 @@ void ServerCore::Attach(Connection& c, std::int64_t account, const std::string& 
     c.account = account;
     c.tokenDigest = digest;
     ++p->connections;
+    p->sockets.push_back(c.id);
 }
 
 void ServerCore::Detach(Connection& c, std::int64_t nowMs) {
     if (c.account == 0) return;
-    if (Player* p = PlayerOf(c.account); p && --p->connections <= 0) {
-        p->connections = 0;
-        p->awaySinceMs = nowMs;
+    if (Player* p = PlayerOf(c.account)) {
+        std::erase(p->sockets, c.id);
+        if (--p->connections <= 0) {
+            p->connections = 0;
+            p->awaySinceMs = nowMs;
+            // Nobody is there to play its seeks.
+            std::vector<std::int64_t> gone;
+            for (const auto& [id, seek] : seeks_)
+                if (seek.by == p->id) gone.push_back(id);
+            for (const std::int64_t id : gone) RemoveSeek(id);
+        }
     }
     c.account = 0;
     c.tokenDigest.clear();
@@ -515,8 +525,10 @@ std::int64_t ServerCore::StartGame(const Seek& s, std::int64_t acceptor, std::in
     const std::string added = EventGameAdded(Summary(live));
     ToLobby(added);
     // The players hear of their game even when they do not follow the lobby.
-    for (const auto& [cid, conn] : connections_)
-        if ((conn.account == row.red || conn.account == row.green) && !conn.lobby) Send(cid, added);
+    for (const std::int64_t account : {row.red, row.green})
+        if (const Player* p = PlayerOf(account))
+            for (const std::int64_t cid : p->sockets)
+                if (!connections_.at(cid).lobby) Send(cid, added);
     Log("game " + std::to_string(row.id) + " started: " + row.redName + " (red) against " + row.greenName +
         ", " + std::to_string(s.size) + "x" + std::to_string(s.size));
     AskBot(live);

@@ -14,7 +14,8 @@
 // Connections: each has an address (for the limits), at most one signed-in
 // account, the lobby's events or not, and the games it watches. A player
 // is away while no connection of its account is open; away more than
-// abandonMs while its own clock runs, it loses the game.
+// abandonMs while its own clock runs, it loses the game. The seeks of a
+// player that goes away are taken down.
 //
 // Bots: with settings.bots the accounts named by the levels' table answer
 // the seeks addressed to them at once; when a bot is to move, a BotJob is
@@ -110,6 +111,7 @@ public:
 
 private:
     struct Connection {
+        std::int64_t id = 0;
         std::string address;
         std::int64_t account = 0;
         std::string tokenDigest;
@@ -123,6 +125,7 @@ private:
         std::string name;
         AccountKind kind = AccountKind::Registered;
         int connections = 0;
+        std::vector<std::int64_t> sockets;  // the connections signed in as it
         std::int64_t awaySinceMs = 0;
         int seeks = 0;
         match::EngineKind bot = match::EngineKind::Level2;  // for kind Bot

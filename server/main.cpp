@@ -49,6 +49,10 @@ bool ReadNumber(const QCommandLineParser& args, const QString& name, long long l
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Qt's own event loop, not GLib's: GLib keeps socket notifiers in a list
+    // it walks on every change, which thousands of sockets make the
+    // server's main cost.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("krannovelt-server");
     QCoreApplication::setApplicationVersion(kn::text::kVersion);

@@ -70,7 +70,7 @@ ClientSession SignedInWithGame() {
     const std::int64_t watch = s.Watch(7);
     Sent(s);
     EXPECT_EQ(Kinds(s.Receive(WatchAnswer(watch, 7, 1), 0)), std::vector<Kind>{Kind::GameOpened});
-    s.Receive(Start(7), 0);
+    EXPECT_EQ(Kinds(s.Receive(Start(7), 0)), std::vector<Kind>{Kind::Started});
     return s;
 }
 

@@ -334,6 +334,23 @@ TEST(ServerCore, AWatcherThatComesBackGetsExactlyTheMissedEvents) {
     EXPECT_EQ(events[0]["seq"], 6);
 }
 
+TEST(ServerCore, ThePlayerOfASeekGoesAwayAndItsSeekWithIt) {
+    Harness h;
+    h.Guest(1);
+    h.Guest(2);
+    h.Ask(2, {{"type", "lobby"}});
+    const json s = h.Ask(1, {{"type", "seek"}, {"size", 10}, {"color", "any"}, {"base_ms", 60000},
+                             {"increment_ms", 0}, {"rated", false}});
+    h.TakeEvents(2);
+    h.Close(1);
+    h.Flush();
+    const auto events = h.TakeEvents(2);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["event"], "seek_removed");
+    EXPECT_EQ(events[0]["seek"], s["ok"]["seek"]);
+    EXPECT_EQ(Code(h.Ask(2, {{"type", "accept_seek"}, {"seek", s["ok"]["seek"]}})), "seek_gone");
+}
+
 TEST(ServerCore, ATokenSignsInAgainAndLogoutRevokesIt) {
     Harness h;
     h.Open(1);

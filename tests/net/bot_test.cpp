@@ -39,13 +39,16 @@ private slots:
 void BotTest::aBotPlaysAGameOnTheServer_data() {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("humanColor");
-    QTest::newRow("level2, the bot Green") << "level2" << "red";
-    QTest::newRow("strong, the bot Red") << "strong" << "green";
+    QTest::addColumn<int>("baseMs");
+    QTest::newRow("level2, the bot Green") << "level2" << "red" << 120000;
+    // A short clock: the strong level thinks for a share of it.
+    QTest::newRow("strong, the bot Red") << "strong" << "green" << 20000;
 }
 
 void BotTest::aBotPlaysAGameOnTheServer() {
     QFETCH(QString, engine);
     QFETCH(QString, humanColor);
+    QFETCH(int, baseMs);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const int port = FreePort();
@@ -65,6 +68,8 @@ void BotTest::aBotPlaysAGameOnTheServer() {
     bot.start(KRANNOVELT_CLI, {"bot", "--server", url, "--name", "robo", "--password-file", passwordFile.fileName(),
                                "--engine", engine, "--games", "1"});
     QVERIFY(bot.waitForStarted(10000));
+    QByteArray botLog;
+    QObject::connect(&bot, &QProcess::readyRead, [&] { botLog += bot.readAll(); });
 
     // The human: a guest that challenges robo once robo is signed in.
     kn::net::ServerConnection human;
@@ -73,9 +78,11 @@ void BotTest::aBotPlaysAGameOnTheServer() {
     int botDots = 0, humanDots = 0;
     bool ended = false;
     std::string refusal;
+    std::int64_t playedAfter = -1;  // one dot per position
     auto move = [&] {
         const kn::online::FollowedGame* g = human.Session().Game(game);
-        if (!g || g->info.over || !g->started || g->toMove != g->mySide) return;
+        if (!g || g->info.over || !g->started || g->toMove != g->mySide || g->lastSeq == playedAfter) return;
+        playedAfter = g->lastSeq;
         if (humanDots == 6) {
             human.Session().Resign(game);
             return;
@@ -114,7 +121,7 @@ void BotTest::aBotPlaysAGameOnTheServer() {
     // again until the bot's account is there (bounded).
     for (int attempt = 0; attempt < 60 && seekId == 0; ++attempt) {
         seekRefused = false;
-        human.Session().PostSeek(10, humanColor.toStdString(), 120000, 1000, false, "robo");
+        human.Session().PostSeek(10, humanColor.toStdString(), baseMs, 0, false, "robo");
         human.Flush();
         QTRY_VERIFY_WITH_TIMEOUT(seekId != 0 || seekRefused, kWaitMs);
         if (seekId == 0) QTest::qWait(250);
@@ -127,22 +134,22 @@ void BotTest::aBotPlaysAGameOnTheServer() {
     human.Flush();
     QTRY_VERIFY_WITH_TIMEOUT(ended, 4 * kWaitMs);
     QVERIFY2(refusal.empty(), refusal.c_str());
-    QCOMPARE(humanDots, 6);
+    QVERIFY2(humanDots == 6, botLog.constData());
     QVERIFY(botDots >= 5);
     const kn::online::FollowedGame* g = human.Session().Game(game);
     QVERIFY(g && !g->mismatch);
     QCOMPARE(int(g->info.reason), int(kn::online::EndReason::Resign));
 
     // One game played: the bot ends by itself.
-    QVERIFY(bot.waitForFinished(kWaitMs));
+    QVERIFY2(bot.state() == QProcess::NotRunning || bot.waitForFinished(kWaitMs), botLog.constData());
     QCOMPARE(bot.exitCode(), 0);
-    const QByteArray botLog = bot.readAll();
+    botLog += bot.readAll();
     QVERIFY2(botLog.contains("playing game"), botLog.constData());
     QVERIFY(!botLog.contains(kPassword));
 
     human.Stop();
     server.terminate();
-    QVERIFY(server.waitForFinished(10000));
+    QVERIFY(server.state() == QProcess::NotRunning || server.waitForFinished(10000));
     QVERIFY(!server.readAll().contains(kPassword));
 }
 

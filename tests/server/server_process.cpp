@@ -98,6 +98,7 @@ bool Client::Connect(const QString& url, const QString& origin) {
         }
     });
     QObject::connect(socket_.get(), &QWebSocket::disconnected, [this] { closeCode_ = socket_->closeCode(); });
+    QObject::connect(socket_.get(), &QWebSocket::sslErrors, [this](const QList<QSslError>&) { socket_->ignoreSslErrors(); });
     QNetworkRequest request{QUrl(url)};
     socket_->open(request);
     QElapsedTimer t;

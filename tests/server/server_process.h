@@ -34,6 +34,7 @@ public:
     void Stop();
     quint16 Port() const { return port_; }
     QString Url() const { return QString("ws://127.0.0.1:%1/ws").arg(port_); }
+    QString SecureUrl() const { return QString("wss://127.0.0.1:%1/ws").arg(port_); }
     const QString& Log() const { return log_; }
 
 private:
@@ -49,6 +50,7 @@ public:
     Client() = default;
     ~Client();
     // Connects and waits for the welcome; false when it did not come.
+    // A wss:// url is taken with any certificate (the tests' own).
     bool Connect(const QString& url, const QString& origin = {});
     void Drop();
     bool Connected() const;

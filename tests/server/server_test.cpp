@@ -431,6 +431,19 @@ TEST_F(Server, HttpServesThePageTheHealthAndTheMetricsWithTheSafeHeaders) {
     EXPECT_EQ(server->Log().indexOf(QString::fromStdString(red.token)), -1);
 }
 
+TEST_F(Server, WithACertificateItSpeaksWss) {
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                              "-keyout", dir.filePath("key.pem"), "-out", dir.filePath("cert.pem")});
+    if (!openssl.waitForFinished(30'000) || openssl.exitCode() != 0) GTEST_SKIP() << "openssl cannot make a certificate";
+    Launch({"--tls-cert", dir.filePath("cert.pem"), "--tls-key", dir.filePath("key.pem")});
+    Client plain, secure;
+    EXPECT_FALSE(plain.Connect(server->Url()));
+    ASSERT_TRUE(secure.Connect(server->SecureUrl()));
+    const json a = secure.Ask({{"type", "guest"}});
+    EXPECT_EQ(Code(a), "ok");
+}
+
 }  // namespace
 }  // namespace kn::test
 

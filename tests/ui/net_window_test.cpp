@@ -14,6 +14,7 @@
 #include "core/platform.h"
 #include "history/saved_game.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/field_view.h"
 #include "ui/net_play.h"
 #include "ui/qt_host.h"
 #include "ui/unit1.h"
