@@ -12,6 +12,11 @@ ctest --test-dir build --output-on-failure -j"$JOBS"
 # The game server's process tests once more over a throwaway PostgreSQL.
 sh tools/postgres_test.sh build
 
+# The web page: its own logic under Node's test runner, then the page in
+# Debian's Chromium against the server just built (web/test/browser).
+(cd web && npm ci --no-audit --no-fund && node --test test/unit/*.test.mjs &&
+  node --test test/browser/page.test.mjs)
+
 # The logic library and its tests once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report fails the run. The soak's 10x10
 # games stand in there for the whole soak.
