@@ -1,0 +1,50 @@
+// krannovelt-exit-bench [strong]: the game's window as the program's entry
+// makes it, closed the way a player closes it (the quit question answered
+// with OK); prints the moment the window closed, in milliseconds since the
+// epoch, and then ends as the program does, through the same teardown.
+// With "strong", a dot against «Сильный» is played first, so that the
+// engine's threads and trees are there to end too. tools/exit_time.sh runs
+// it under a window manager and prints how long the process lived on.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include "core/texts.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/application.h"
+#include "ui/field_view.h"
+#include "ui/qt_host.h"
+#include "ui/unit1.h"
+#include "view/field.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    SetUpApplication(app);
+    const bool strong = argc > 1 && std::strcmp(argv[1], "strong") == 0;
+    TForm1 form1;
+    StartMainWindow(form1, {});
+    QTimer::singleShot(0, &form1, [&form1, strong] {
+        if (!QTest::qWaitForWindowExposed(&form1)) std::exit(1);
+        if (strong) {
+            form1.Action(kn::MenuItem::Na4)->trigger();
+            form1.Host().StrongEngine()->timeMs = 500;
+            const kn::GameState& s = form1.State();
+            QTest::mouseClick(form1.Field(), Qt::LeftButton, {},
+                              QPoint(kn::CrossingPixel(s, 7), kn::CrossingPixel(s, 7)));
+            if (form1.windowTitle() != QString::fromUtf8(kn::text::kYourMove)) std::exit(1);
+        }
+        uitest::ModalAnswer ok(uitest::ClickButton(QMessageBox::Ok));
+        form1.close();
+        if (form1.isVisible()) std::exit(1);
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        std::printf("%lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+        std::fflush(stdout);
+    });
+    return QApplication::exec();
+}
