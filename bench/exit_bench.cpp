@@ -1,10 +1,12 @@
-// krannovelt-exit-bench [strong]: the game's window as the program's entry
-// makes it, closed the way a player closes it (the quit question answered
-// with OK); prints the moment the window closed, in milliseconds since the
-// epoch, and then ends as the program does, through the same teardown.
-// With "strong", a dot against «Сильный» is played first, so that the
-// engine's threads and trees are there to end too. tools/exit_time.sh runs
-// it under a window manager and prints how long the process lived on.
+// krannovelt-exit-bench fresh|strong|windows: the game's window as the
+// program's entry makes it, closed the way a player closes it (the quit
+// question answered with OK); prints the moment the window closed, in
+// milliseconds since the epoch, and then ends as the program does, through
+// the same teardown. "strong" plays a dot against «Сильный» first, so that
+// the engine's threads and trees are there to end too; "windows" also
+// opens and cancels the save dialog and leaves the help viewer open.
+// tools/exit_time.sh runs it under a window manager and prints how long the
+// process lived on.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "tests/ui/ui_test_support.h"
 #include "ui/application.h"
 #include "ui/field_view.h"
+#include "ui/help_viewer.h"
 #include "ui/qt_host.h"
 #include "ui/unit1.h"
 #include "view/field.h"
@@ -26,10 +29,11 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     SetUpApplication(app);
-    const bool strong = argc > 1 && std::strcmp(argv[1], "strong") == 0;
+    const bool windows = argc > 1 && std::strcmp(argv[1], "windows") == 0;
+    const bool strong = windows || (argc > 1 && std::strcmp(argv[1], "strong") == 0);
     TForm1 form1;
     StartMainWindow(form1, {});
-    QTimer::singleShot(0, &form1, [&form1, strong] {
+    QTimer::singleShot(0, &form1, [&form1, strong, windows] {
         if (!QTest::qWaitForWindowExposed(&form1)) std::exit(1);
         if (strong) {
             form1.Action(kn::MenuItem::Na4)->trigger();
@@ -38,6 +42,14 @@ int main(int argc, char** argv) {
             QTest::mouseClick(form1.Field(), Qt::LeftButton, {},
                               QPoint(kn::CrossingPixel(s, 7), kn::CrossingPixel(s, 7)));
             if (form1.windowTitle() != QString::fromUtf8(kn::text::kYourMove)) std::exit(1);
+        }
+        if (windows) {
+            uitest::ModalAnswer cancel([](QWidget* dialog) { dialog->close(); });
+            form1.SaveGClick();
+            if (!cancel.Seen()) std::exit(1);
+            form1.SetHelpFolders({QStringLiteral(KRANNOVELT_HELP_FOLDER)});
+            form1.HelpClick();
+            if (!form1.Help() || !QTest::qWaitForWindowExposed(form1.Help())) std::exit(1);
         }
         uitest::ModalAnswer ok(uitest::ClickButton(QMessageBox::Ok));
         form1.close();
