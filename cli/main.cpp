@@ -2,6 +2,7 @@
 // scripting, analysis and benchmarks.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "cli/engine_mode.h"
 #include "cli/match_command.h"
 #include "cli/outline_recorder.h"
+#include "cli/review_command.h"
 #include "cli/sgf_commands.h"
 #include "core/game_state.h"
 #include "core/levels.h"
@@ -34,7 +36,8 @@ constexpr const char* kUsage =
     "      switch (the strong level then thinks a quarter of the time); --human green lets the\n"
     "      human play Green, so the computer plays Red. Each MOVE is C,R (column, row, from 1):\n"
     "      one press on that crossing. Prints one line per press, then the board, the score and\n"
-    "      the outline of every capture. --save FILE also writes the game to FILE.\n"
+    "      the outline of every capture. --save FILE also writes the game to FILE.knv (to FILE\n"
+    "      when it ends in .knv); a name that is a folder or ends in a slash (dd/, .) is refused.\n"
     "  krannovelt-cli replay FILE\n"
     "      Loads a saved game and prints its board, score and captures.\n"
     "  krannovelt-cli sgf-export FILE.knv OUT.sgf\n"
@@ -57,6 +60,16 @@ constexpr const char* kUsage =
     "      --green-time one engine's; --threads the strong level's threads (default 1);\n"
     "      --timeout how much longer a program may take to answer (default 10000 ms).\n"
     "      Prints wins, draws, losses, score, Elo and the slowest move per engine.\n"
+    "  krannovelt-cli review FILE.knv|FILE.sgf [--playouts N] [--threads T] [--threshold P]\n"
+    "          [--svg OUT.svg] [--csv OUT.csv]\n"
+    "      The strong engine reads the game up to its current step, N playouts a position\n"
+    "      (default 20000) on T threads (default 2; the same N, T and game give the same review)\n"
+    "      and prints one line a dot: number, side, crossing, Red's share of wins after it, and\n"
+    "      for a mistake (its side's share fell by P points or more, default 15) the better\n"
+    "      crossing and the share it kept; then each side's mistakes and average loss per dot.\n"
+    "      --svg writes the chart, --csv the table\n"
+    "      (dot,side,col,row,red_share,mistake,better_col,better_row).\n"
+    "      For example: krannovelt-cli review game.knv --svg game.svg\n"
     "  Environment: KN_ENGINE_* change the strong engine's search in engine and match (default):\n"
     "      KN_ENGINE_C (exploration, 0.6), KN_ENGINE_REXP (exploration with RAVE, 0.2),\n"
     "      KN_ENGINE_RAVE (0 or 1), KN_ENGINE_RBIAS (RAVE's bias, 0.002), KN_ENGINE_RADIUS (tree\n"
@@ -154,6 +167,7 @@ int Play(int argc, char** argv) {
             const char* v = value();
             if (!v) return Fail("--save needs a file name");
             if (*v == 0) return Fail("--save needs a file name, not an empty one");
+            if (NamesAFolder(v) || std::filesystem::is_directory(v)) return Fail(std::string("--save needs a file name, not a folder: ") + v);
             saveFile = v;
         } else if (!a.empty() && a[0] == '-') {
             return Fail("unknown option " + a + " (see --help)");
@@ -239,6 +253,7 @@ int main(int argc, char** argv) {
     if (command == "sgf-import") return kn::cli::SgfImport(argc - 2, argv + 2);
     if (command == "engine") return cli::RunEngineMode(argc - 2, argv + 2);
     if (command == "match") return cli::RunMatchCommand(argc - 2, argv + 2);
+    if (command == "review") return cli::RunReviewCommand(argc - 2, argv + 2);
     std::cerr << "error: unknown command " << command << "\n" << kUsage;
     return 2;
 }

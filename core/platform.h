@@ -125,6 +125,7 @@ enum class MenuItem {
     N1,
     ExportSgf,
     ImportSgf,  // in the file menu, below LoadG
+    Razbor,     // «Разбор партии», in the moves menu below Podskaz
     Count
 };
 inline constexpr int kMenuItemCount = static_cast<int>(MenuItem::Count);

@@ -1,6 +1,7 @@
 // Every text the game shows, in one place. UTF-8, shown exactly as written.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace kn::text {
@@ -49,12 +50,47 @@ inline constexpr const char* kMenuUndo = "Назад на один ход";
 inline constexpr const char* kMenuRedo = "Вперёд на один ход";
 inline constexpr const char* kMenuLastDot = "Последняя точка";
 inline constexpr const char* kMenuPodskaz = "Подсказка";
+inline constexpr const char* kMenuRazbor = "Разбор партии";
 inline constexpr const char* kMenuPole = "&Поле";
 inline constexpr const char* kMenuShagVv = "Больше ";  // the blank belongs to the caption
 inline constexpr const char* kMenuShagVn = "Меньше";
 inline constexpr const char* kMenuVopros = "&?";
 inline constexpr const char* kMenuHelp = "Помощь";
 inline constexpr const char* kMenuN1 = "О программе";
+
+// The game review's window.
+inline constexpr const char* kReviewTitle = "Разбор партии";
+inline constexpr const char* kReviewRunning = "Идёт разбор партии...";
+inline constexpr const char* kReviewCancel = "Прервать";
+inline constexpr const char* kReviewCancelled = "Разбор прерван.";
+inline constexpr const char* kReviewNoDots = "На поле нет ни одной точки: разбирать нечего.";
+inline constexpr const char* kReviewThreshold = "Ошибка, если доля побед упала на";
+inline constexpr const char* kReviewThresholdUnit = " пунктов";
+inline constexpr const char* kReviewAxisDot = "Точка";
+inline constexpr const char* kReviewAxisShare = "Доля побед Красных, %";
+inline constexpr const char* kReviewHowTo = "Щелчок по графику показывает партию на этой точке.";
+// A figure with one decimal, written with a comma as Russian texts write it.
+inline std::string DecimalText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    std::string out = text;
+    for (char& ch : out)
+        if (ch == '.') ch = ',';
+    return out;
+}
+inline std::string ReviewSideSummary(int side, int mistakes, double pointsPerDot) {
+    const std::string loss = DecimalText(pointsPerDot);
+    return std::string(side == 1 ? "Красные" : "Зелёные") + ": ошибок " + std::to_string(mistakes) +
+           ", в среднем потеряно " + loss + " пункта за точку";
+}
+inline std::string ReviewDotText(int dot, int side, int col, int row, double redPercent) {
+    const std::string share = DecimalText(redPercent);
+    return "Точка " + std::to_string(dot) + " (" + (side == 1 ? "Красные" : "Зелёные") + ", " + std::to_string(col) +
+           "," + std::to_string(row) + "): доля побед Красных " + share + " %";
+}
+inline std::string ReviewMistakeText(int col, int row) {
+    return "Ошибка: лучше было " + std::to_string(col) + "," + std::to_string(row);
+}
 
 // File dialogs.
 inline constexpr const char* kSaveDialogTitle = "Сохранить как";

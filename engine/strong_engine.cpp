@@ -202,22 +202,37 @@ Suggestion Engine::Think(const GameState& s, int side, const Limits& limits, con
     const Clock::time_point end = start + std::chrono::microseconds(budgetMs * 1000LL - marginUs / 2);
     const Clock::time_point deadline = start + std::chrono::microseconds(budgetMs * 1000LL - marginUs - checkUs);
     std::atomic<bool> stop{false};
-    std::atomic<std::uint64_t> done{0};
+    std::atomic<std::uint64_t> done{0}, kept{0};
+    std::atomic<int> active{workers};
     auto work = [&](int w) {
         // Each worker moves its own trees to the new root (a reused subtree
         // is copied, which takes a while in a big tree).
         for (int k = w; k < trees; k += workers) {
             SearchTree& t = *im.trees[k];
-            t.SetRoot(root, side, im.line.data(), im.sides.data(), static_cast<int>(im.line.size()), fixed);
+            t.SetRoot(root, side, im.line.data(), im.sides.data(), static_cast<int>(im.line.size()),
+                      fixed && !limits.keepTree);
             t.Seed(limits.seed * 0x9E3779B97F4A7C15ull + static_cast<std::uint64_t>(k) + 1);
             t.komi = fixed || !limits.tuning.komi ? 0 : im.komi[side];
         }
         // Worker w grows trees w, w + workers, ... in turn, one playout at a time.
         std::uint64_t quota[kMaxThreads] = {};
-        for (int k = w; k < trees; k += workers)
-            quota[k] = fixed
-                           ? limits.playouts / trees + (static_cast<std::uint64_t>(k) < limits.playouts % trees ? 1 : 0)
-                           : ~0ull;
+        for (int k = w; k < trees; k += workers) {
+            if (!fixed) {
+                quota[k] = ~0ull;
+                continue;
+            }
+            quota[k] = limits.playouts / trees + (static_cast<std::uint64_t>(k) < limits.playouts % trees ? 1 : 0);
+            if (limits.keepTree) {
+                // A kept subtree's visits count towards the tree's share.
+                const std::uint64_t visits = std::min<std::uint64_t>(im.trees[k]->RootNode().visits, quota[k]);
+                quota[k] -= visits;
+                kept.fetch_add(visits, std::memory_order_relaxed);
+            }
+        }
+        struct Leave {
+            std::atomic<int>& active;
+            ~Leave() { active.fetch_sub(1); }
+        } leave{active};
         for (;;) {
             bool any = false;
             for (int k = w; k < trees; k += workers) {
@@ -241,8 +256,9 @@ Suggestion Engine::Think(const GameState& s, int side, const Limits& limits, con
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-        const bool finished = fixed ? done.load() >= total : Clock::now() >= deadline;
-        int percent = fixed ? static_cast<int>(done.load() * 100 / std::max<std::uint64_t>(total, 1))
+        // A fixed count is done when every worker has grown its trees' shares.
+        const bool finished = fixed ? active.load() == 0 : Clock::now() >= deadline;
+        int percent = fixed ? static_cast<int>((done.load() + kept.load()) * 100 / std::max<std::uint64_t>(total, 1))
                             : static_cast<int>(elapsed * 100 / budgetMs);
         percent = std::clamp(percent, 0, 100);
         if (poll && !poll(percent)) stop = true;
@@ -269,6 +285,12 @@ Suggestion Engine::Think(const GameState& s, int side, const Limits& limits, con
             tally[ch.move].wins += ch.wins;
         }
     }
+    double rootWins = 0, rootVisits = 0;
+    for (int i = 0; i < root.Cells(); ++i) {
+        rootWins += tally[i].wins;
+        rootVisits += static_cast<double>(tally[i].visits);
+    }
+    if (rootVisits > 0) answer.rootWinRate = rootWins / rootVisits;
     int best = -1;
     for (int i = 0; i < root.Cells(); ++i) {
         if (tally[i].visits == 0 || !root.Free(i)) continue;

@@ -41,9 +41,15 @@ struct Limits {
     // count and seed the answer is the same every time for the same
     // position, whatever the machine: the search grows `threads` trees (4
     // when threads is 0) with fixed shares of the count, from a fresh root
-    // (no tree is kept from the last answer), and merges their roots.
+    // (unless keepTree below), and merges their roots.
     std::uint64_t playouts = 0;
     std::uint64_t seed = 1;
+    // With a fixed count: keep the subtree below the dots played since the
+    // last call, as a timed search does, and count its visits towards the
+    // count, so that a walk through a game position by position (the
+    // review) runs only the playouts a position lacks. The same calls in
+    // the same order, from a forgotten tree, give the same answers.
+    bool keepTree = false;
     // Threads to think on; 0 means as many as the machine has, up to
     // kMaxThreads.
     int threads = 0;
@@ -56,6 +62,9 @@ struct Suggestion {
     std::uint64_t playouts = 0;    // playouts run for this answer
     std::uint64_t rootVisits = 0;  // the root's visits, those kept from earlier answers included
     double winRate = 0;            // the side's expected result, 0..1
+    // The side's result over every playout through the root's children
+    // (its dots as the search tried them), 0..1; 0.5 before any.
+    double rootWinRate = 0.5;
     int elapsedMs = 0;
 };
 

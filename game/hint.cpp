@@ -4,8 +4,7 @@
 
 #include "computer/computer_move.h"
 #include "game/strong_reply.h"
-#include "view/field.h"
-#include "view/redraw.h"
+#include "view/flash_dot.h"
 
 namespace kn {
 
@@ -22,16 +21,7 @@ void PodskazClick(GameState& s, Host& host) {
     s.ComputerBusy = 0;
     if (!found) return;
 
-    // The dot shown where it would stand, then the field as it is; a
-    // repaint while the flash waits draws the field as it is too.
-    for (int i = 0; i < 3; ++i) {
-        Canvas& canvas = host.FieldCanvas();
-        canvas.SetPenWidth(1);
-        DrawDot(s, canvas, side, col, row);
-        host.ShowAndWait(300);
-        RedrawAll(s, host);
-        host.ShowAndWait(200);
-    }
+    FlashDot(s, host, side, col, row);
 }
 
 }  // namespace kn

@@ -46,6 +46,8 @@ void HodyClick(GameState& s, Host& host) {
     host.SetEnabled(MenuItem::LastDot, dot);
     // The hint suggests a dot for the side to move, which editing has not.
     host.SetEnabled(MenuItem::Podskaz, !host.Checked(MenuItem::Redaktor) && !BoardFull(s));
+    // The review reads the game up to the current step.
+    host.SetEnabled(MenuItem::Razbor, s.HistoryPos != 0);
 }
 
 void FlashLastDot(GameState& s, Host& host) {

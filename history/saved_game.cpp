@@ -24,6 +24,11 @@ std::string SaveTargetName(const std::string& chosen) {
     return EndsWith(chosen, text::kFileExtension) ? chosen : chosen + text::kFileExtension;
 }
 
+bool NamesAFolder(const std::string& chosen) {
+    const std::string last = chosen.substr(chosen.rfind('/') + 1);
+    return last.empty() || last == "." || last == "..";
+}
+
 void SaveGClick(GameState& s, Host& host) {
     const auto chosen = host.AskSaveFileName();
     if (!chosen || chosen->empty()) return;

@@ -35,6 +35,12 @@ bool ParseSavedGame(std::string_view bytes, GameState& into);
 // appended unless the name already ends in it.
 std::string SaveTargetName(const std::string& chosen);
 
+// Whether a chosen name can only be a folder: it ends in a slash, or its
+// last part is "." or "..". The extension appended to it would make a
+// hidden file in that folder ("dd/" to "dd/.knv") or beside it ("." to
+// "..knv"), not the file meant.
+bool NamesAFolder(const std::string& chosen);
+
 void SaveGClick(GameState& s, Host& host);
 void LoadGClick(GameState& s, Host& host);
 // What «Загрузить» does once the file is chosen and the question answered:

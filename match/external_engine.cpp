@@ -3,14 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <mutex>
-#include <thread>
+#include <system_error>
 #include <vector>
 
 #include "match/protocol_session.h"
@@ -99,28 +99,30 @@ bool ExternalEngine::Start(const std::string& commandLine, std::string& error) {
     std::vector<char*> argv;
     for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
-    int in[2], out[2], status[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) {
+    // in, out: the program's input and output; status: the exec's failure
+    // comes back on it, and a successful exec closes it (close-on-exec)
+    // with nothing written; ended: the watcher closes its writing end once
+    // the program has ended.
+    int in[2], out[2], status[2], ended[2];
+    int* const pipes[] = {in, out, status, ended};
+    int made = 0;
+    for (; made < 4; ++made)
+        if (::pipe2(pipes[made], O_CLOEXEC) != 0) break;
+    if (made < 4) {
         error = std::string("no pipe: ") + std::strerror(errno);
-        return false;
-    }
-    if (::pipe2(out, O_CLOEXEC) != 0) {
-        error = std::string("no pipe: ") + std::strerror(errno);
-        ::close(in[0]);
-        ::close(in[1]);
-        return false;
-    }
-    // The exec's failure comes back on this pipe; a successful exec
-    // closes it (close-on-exec) with nothing written.
-    if (::pipe2(status, O_CLOEXEC) != 0) {
-        error = std::string("no pipe: ") + std::strerror(errno);
-        for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+        for (int k = 0; k < made; ++k) ::close(pipes[k][0]), ::close(pipes[k][1]);
         return false;
     }
     const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t parent = ::getpid();
 
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // A group of its own, which Stop kills whole; and killed with the
+        // thread that started it, should the runner die first.
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
         struct sigaction sa {};
         sa.sa_handler = SIG_DFL;
         sigemptyset(&sa.sa_mask);
@@ -133,15 +135,16 @@ bool ExternalEngine::Start(const std::string& commandLine, std::string& error) {
         (void)!::write(status[1], &e, sizeof e);
         ::_exit(127);
     }
+    // Also set here, so that the group is there before the first kill
+    // whichever of the two runs first.
+    if (pid > 0) ::setpgid(pid, pid);
     ::close(in[0]);
     ::close(out[1]);
     ::close(status[1]);
     if (devNull >= 0) ::close(devNull);
     if (pid < 0) {
         error = std::string("cannot start ") + words[0] + ": " + std::strerror(errno);
-        ::close(in[1]);
-        ::close(out[0]);
-        ::close(status[0]);
+        for (int fd : {in[1], out[0], status[0], ended[0], ended[1]}) ::close(fd);
         return false;
     }
     int childErrno = 0;
@@ -151,18 +154,61 @@ bool ExternalEngine::Start(const std::string& commandLine, std::string& error) {
     } while (n < 0 && errno == EINTR);
     ::close(status[0]);
     if (n == static_cast<ssize_t>(sizeof childErrno)) {
-        ::close(in[1]);
-        ::close(out[0]);
+        for (int fd : {in[1], out[0], ended[0], ended[1]}) ::close(fd);
         int ignored = 0;
         ::waitpid(pid, &ignored, 0);
         error = "cannot start " + words[0] + ": " + std::strerror(childErrno);
         return false;
     }
     ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ended_ = stopping_ = false;
+        endedHow_.clear();
+    }
     pid_ = pid;
     toChild_ = in[1];
     fromChild_ = out[0];
+    endedRead_ = ended[0];
     pending_.clear();
+    try {
+        watcher_ = std::thread(&ExternalEngine::Watch, this, pid, ended[1]);
+    } catch (const std::system_error& e) {
+        ::close(ended[1]);
+        Stop();
+        error = std::string("cannot watch ") + words[0] + ": " + e.what();
+        return false;
+    }
+    return true;
+}
+
+void ExternalEngine::Watch(pid_t pid, int endedWrite) {
+    // WNOWAIT: the process stays unreaped, its id taken, until Stop.
+    siginfo_t info{};
+    int r;
+    do {
+        info = {};
+        r = ::waitid(P_PID, pid, &info, WEXITED | WNOWAIT);
+    } while (r != 0 && errno == EINTR);
+    std::string how = "how is not known";
+    if (r == 0)
+        how = info.si_code == CLD_EXITED ? "exit code " + std::to_string(info.si_status)
+                                         : "killed by signal " + std::to_string(info.si_status);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ended_ = true;
+        endedAt_ = Clock::now();
+        endedHow_ = how;
+    }
+    endedChanged_.notify_all();
+    ::close(endedWrite);
+}
+
+bool ExternalEngine::EndedByItself(Clock::time_point& when, std::string& how) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!ended_ || (stopping_ && endedAt_ > stoppedAt_)) return false;
+    when = endedAt_;
+    how = endedHow_;
     return true;
 }
 
@@ -189,14 +235,21 @@ bool ExternalEngine::ReadLine(int timeoutMs, std::string& line, std::string& err
             error = "no answer within " + std::to_string(timeoutMs) + " ms";
             return false;
         }
-        pollfd p{fromChild_, POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(left));
+        pollfd p[2] = {{fromChild_, POLLIN, 0}, {endedRead_, POLLIN, 0}};
+        const int ready = ::poll(p, 2, static_cast<int>(left));
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) {
             error = std::string("cannot read its answer: ") + std::strerror(errno);
             return false;
         }
         if (ready == 0) continue;
+        // What it wrote before it ended is in the pipe already; once that is
+        // read, its end is the answer, though its children may still hold
+        // the pipe open.
+        if ((p[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+            error = "the program ended";
+            return false;
+        }
         char buf[4096];
         const ssize_t n = ::read(fromChild_, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
@@ -223,22 +276,30 @@ bool ExternalEngine::Ask(const std::string& line, int timeoutMs, std::string& an
 
 void ExternalEngine::Stop() {
     if (pid_ <= 0) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        stoppedAt_ = Clock::now();
+    }
     std::string ignored;
     if (toChild_ >= 0) WriteAll(toChild_, "0 quit\n", Clock::now() + std::chrono::milliseconds(100), ignored);
     CloseFd(toChild_);
     CloseFd(fromChild_);
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        endedChanged_.wait_for(lock, std::chrono::milliseconds(500), [this] { return ended_; });
+    }
+    // The whole group, the program's children with it, whether the program
+    // quit or not; and the program by its id, should it have no group of
+    // its own. Neither id can belong to a stranger: the program is not
+    // reaped yet.
+    ::kill(-pid_, SIGKILL);
+    ::kill(pid_, SIGKILL);
+    if (watcher_.joinable()) watcher_.join();
     int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 50 && !ended; ++i) {
-        const pid_t r = ::waitpid(pid_, &status, WNOHANG);
-        ended = r == pid_ || (r < 0 && errno != EINTR);
-        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!ended) {
-        ::kill(pid_, SIGKILL);
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
+    CloseFd(endedRead_);
     pid_ = -1;
     pending_.clear();
 }

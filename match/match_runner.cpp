@@ -50,8 +50,16 @@ public:
         ps.graceMs = m_.graceMs;
         ps.tuning = m_.tuning;
         const std::uint64_t seed = m_.seed + static_cast<std::uint64_t>(r_.index);
-        for (int e = 0; e < 2; ++e) {
+        for (int e = 0; e < 2; ++e)
             if (!players_[e]) players_[e] = MakePlayer(m_.engines[e], ps);
+        // Both are launched before either is asked, so that one that ends at
+        // once has failed before the other is waited for.
+        for (int e = 0; e < 2; ++e) {
+            std::string error;
+            if (!players_[e]->Launch(error)) return Forfeit(e, "could not start: " + error);
+            launched_[e] = true;
+        }
+        for (int e = 0; e < 2; ++e) {
             std::string error;
             if (!players_[e]->NewGame(m_.size, seed, error)) return Forfeit(e, "could not start: " + error);
         }
@@ -95,9 +103,29 @@ private:
         return true;
     }
 
+    // Engine e failed just now, for the reason why. The other may have
+    // failed before it unasked (a program that ended while e was being
+    // waited for): then both are broken, and the one that failed first
+    // loses, the message saying so. e failed when its program ended, if it
+    // ended by itself, or else now. An other not launched for this game yet
+    // may still hold the last game's program, which says nothing of this one.
     GameResult Forfeit(int e, const std::string& why) {
-        r_.forfeitedBy = e;
-        r_.message = why;
+        const int other = 1 - e;
+        Clock::time_point failed = Clock::now(), ended;
+        std::string endedWhy, otherWhy;
+        if (players_[e]->EndedUnasked(ended, endedWhy)) failed = std::min(failed, ended);
+        if (!launched_[other] || !players_[other]->EndedUnasked(ended, otherWhy)) {
+            r_.forfeitedBy = e;
+            r_.message = why;
+            return Finish();
+        }
+        const bool otherFirst = ended < failed;
+        const auto apart =
+            std::chrono::duration_cast<std::chrono::milliseconds>(otherFirst ? failed - ended : ended - failed);
+        const char* const letter[2] = {"A", "B"};
+        r_.forfeitedBy = otherFirst ? other : e;
+        r_.message = (otherFirst ? otherWhy : why) + "; it failed first, and " + letter[otherFirst ? e : other] +
+                     " failed too, " + std::to_string(apart.count()) + " ms later: " + (otherFirst ? why : otherWhy);
         return Finish();
     }
 
@@ -136,6 +164,7 @@ private:
     GameRecord game_;
     std::unique_ptr<Player> (&players_)[2];  // the seats'
     GameResult r_;
+    bool launched_[2] = {false, false};  // for this game
     const std::function<void()>& dotPlayed_;
 };
 

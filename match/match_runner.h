@@ -10,6 +10,9 @@
 // it is scored by the captured dots: the side that captured more wins. A
 // player that dies, answers wrongly, refuses a dot, does not answer in time
 // or suggests a crossing that is not free loses that game, with the reason.
+// When both are broken (the other's program ended by itself before the
+// failure was seen), the one that failed first loses, and the reason says
+// that the other failed too and how much later.
 //
 // The referee's game is a GameRecord: every dot goes through the game's own
 // PlaceDot with a log record per turn, so a saved game (settings.saveDir,

@@ -15,6 +15,7 @@ public:
     BuiltInPlayer(EngineKind kind, const PlayerSettings& settings)
         : chooser_(kind, settings.helperThreads), threads_(settings.threads), tuning_(settings.tuning) {}
 
+    bool Launch(std::string&) override { return true; }
     bool NewGame(int size, std::uint64_t seed, std::string& error) override {
         if (!game_.NewGame(size)) {
             error = "cannot start a game on a field of " + std::to_string(size);
@@ -39,6 +40,7 @@ public:
         error = "found no dot to play";
         return false;
     }
+    bool EndedUnasked(std::chrono::steady_clock::time_point&, std::string&) const override { return false; }
 
 private:
     GameRecord game_;
@@ -54,8 +56,8 @@ public:
     ExternalPlayer(std::string command, const PlayerSettings& settings)
         : command_(std::move(command)), graceMs_(settings.graceMs) {}
 
+    bool Launch(std::string& error) override { return engine_.Start(command_, error); }
     bool NewGame(int size, std::uint64_t seed, std::string& error) override {
-        if (!engine_.Start(command_, error)) return false;
         CommandLine answer;
         const std::string s = std::to_string(size);
         return Ask("init", s + " " + s + " " + std::to_string(seed), graceMs_, answer, error);
@@ -81,6 +83,12 @@ public:
         row = y + 1;
         return true;
     }
+    bool EndedUnasked(std::chrono::steady_clock::time_point& when, std::string& why) const override {
+        std::string how;
+        if (!engine_.EndedByItself(when, how)) return false;
+        why = "the program ended by itself (" + how + ")";
+        return true;
+    }
 
 private:
     static bool Number(const std::string& t, int& out) {
@@ -94,13 +102,14 @@ private:
         return true;
     }
 
-    // Sends "ID name args"; true when the answer is "= ID name ...".
+    // Sends "ID name args"; true when the answer is "= ID name ...". A
+    // program that fails is left as it is: the match drops a player that
+    // failed, which stops its program, once it has seen when it failed.
     bool Ask(const std::string& name, const std::string& args, int timeoutMs, CommandLine& answer, std::string& error) {
         const std::string id = std::to_string(nextId_++);
         const std::string line = id + " " + name + (args.empty() ? "" : " " + args);
         if (!engine_.Ask(line, timeoutMs, last_, error)) {
             error = "on \"" + line + "\": " + error;
-            engine_.Stop();
             return false;
         }
         CommandLine reply;
@@ -109,7 +118,6 @@ private:
         const bool shaped = reply.name == id && !reply.args.empty() && reply.args[0] == name;
         if (!shaped || (reply.id != "=" && reply.id != "?")) {
             error = "on \"" + line + "\" answered \"" + last_ + "\"";
-            engine_.Stop();
             return false;
         }
         if (reply.id == "?") {

@@ -39,6 +39,7 @@ const std::array<MenuDesign, kn::kMenuItemCount>& Table() {
         {MenuItem::N1, MenuItem::Vopros, t::kMenuN1, QKeySequence(Qt::CTRL | Qt::Key_F1), false, false, false},
         {MenuItem::ExportSgf, MenuItem::Failes, t::kMenuExportSgf, {}, false, false, false},
         {MenuItem::ImportSgf, MenuItem::Failes, t::kMenuImportSgf, {}, false, false, false},
+        {MenuItem::Razbor, MenuItem::Hody, t::kMenuRazbor, {}, false, false, false},
     }};
     return table;
 }

@@ -23,11 +23,13 @@
 #include "game/turn_cycle.h"
 #include "history/history.h"
 #include "history/saved_game.h"
+#include "review/review_commands.h"
 #include "ui/Unit2.h"
 #include "ui/field_view.h"
 #include "ui/help_viewer.h"
 #include "ui/menu_design.h"
 #include "ui/qt_host.h"
+#include "ui/review_window.h"
 #include "ui/status_panels.h"
 #include "ui/text_fit.h"
 
@@ -144,6 +146,7 @@ void TForm1::BuildMenu() {
         {kn::MenuItem::ShagVv, &TForm1::ShagVvClick},       {kn::MenuItem::ShagVn, &TForm1::ShagVnClick},
         {kn::MenuItem::Help, &TForm1::HelpClick},           {kn::MenuItem::N1, &TForm1::N1Click},
         {kn::MenuItem::ExportSgf, &TForm1::ExportSgfClick}, {kn::MenuItem::ImportSgf, &TForm1::ImportSgfClick},
+        {kn::MenuItem::Razbor, &TForm1::RazborClick},
     };
     for (const auto& [item, slot] : commands) connect(Action(item), &QAction::triggered, this, slot);
     // Each level of the table is one item of the «Уровень Сложности» menu.
@@ -232,6 +235,34 @@ void TForm1::ExportSgfClick() {
 }
 void TForm1::ImportSgfClick() {
     Run(kn::MenuItem::ImportSgf, [this] { kn::ImportSgfClick(state_, *host_); });
+}
+
+void TForm1::RazborClick() {
+    Run(kn::MenuItem::Razbor, [this] {
+        if (!review_) {
+            review_ = new ReviewWindow(this);
+            connect(review_, &ReviewWindow::dotChosen, this, [this](int dot) {
+                // Not while the game thinks: the steps would change its position.
+                if (state_.ComputerBusy == 1) return;
+                review_->Describe(dot);
+                kn::review::ShowReviewedDot(state_, *host_, review_->Review(), dot);
+                host_->SyncActions();
+            });
+        }
+        if (!review_->isVisible()) {
+            const QRect place = HelpPlacement(frameGeometry(), screen() ? screen()->availableGeometry() : geometry());
+            review_->resize(review_->sizeHint().expandedTo(QSize(kHelpNarrowestWidth, 0)));
+            review_->move(place.topLeft());
+        }
+        review_->Start();
+        review_->show();
+        review_->raise();
+        kn::review::GameReview result;
+        kn::review::Settings settings = reviewSettings_;
+        settings.threshold = review_->Threshold();
+        kn::review::RazborClick(state_, *host_, settings, [this] { return !review_->CancelRequested(); }, result);
+        review_->ShowReview(result);
+    });
 }
 
 void TForm1::ShowHelp() {

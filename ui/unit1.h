@@ -12,6 +12,7 @@
 
 #include "core/game_state.h"
 #include "core/platform.h"
+#include "review/game_review.h"
 
 class FieldView;
 class HelpViewer;
@@ -20,6 +21,7 @@ class QMenu;
 class QProgressBar;
 class QScrollArea;
 class QtHost;
+class ReviewWindow;
 class StatusPanels;
 class TForm2;
 
@@ -41,6 +43,11 @@ public:
     StatusPanels* StatusBar1() const { return statusBar1_; }
     TForm2* Form2() const { return form2_; }
     HelpViewer* Help() const { return help_; }
+    // The review's window; null until the first review.
+    ReviewWindow* Review() const { return review_; }
+    // What the review thinks with (tests: fewer playouts); the threshold
+    // comes from the review's window.
+    kn::review::Settings& ReviewSettings() { return reviewSettings_; }
     // Where HelpClick looks for the help file (beside the executable and in
     // the installed data folder unless set otherwise).
     void SetHelpFolders(QStringList folders) { helpFolders_ = std::move(folders); }
@@ -68,6 +75,7 @@ public slots:
     void N1Click();
     void ExportSgfClick();
     void ImportSgfClick();
+    void RazborClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -102,6 +110,8 @@ private:
     std::array<QMenu*, kn::kMenuItemCount> menus_{};
     TForm2* form2_ = nullptr;
     HelpViewer* help_ = nullptr;
+    ReviewWindow* review_ = nullptr;
+    kn::review::Settings reviewSettings_;
     QStringList helpFolders_;
     bool watchingWindow_ = false;
     QSize fittedFrame_;  // the window frame the last fit reckoned with

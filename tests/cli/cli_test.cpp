@@ -1,9 +1,12 @@
 // Runs krannovelt-cli as a user would and checks what it prints.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -18,11 +21,13 @@ struct CliRun {
     std::string err;
 };
 
-CliRun RunCli(const std::string& args) {
+// Run in `folder` when one is given.
+CliRun RunCli(const std::string& args, const std::string& folder = "") {
     // Tests run side by side, so each gets its own file for what it prints on stderr.
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string errFile = ::testing::TempDir() + "cli_stderr_" + test->name() + ".txt";
-    const std::string command = std::string(KRANNOVELT_CLI) + " " + args + " 2>" + errFile;
+    const std::string command =
+        (folder.empty() ? "" : "cd '" + folder + "' && ") + std::string(KRANNOVELT_CLI) + " " + args + " 2>" + errFile;
     CliRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -133,6 +138,46 @@ TEST(Cli, AFailedSaveSaysWhyWithCodeTwo) {
     const CliRun run = RunCli("play --save " + file + " 5,5");
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, "error: Не удалось сохранить игру в файл «" + file + ".knv»: такой папки нет.\n");
+}
+
+// Everything under a folder, as paths relative to it.
+std::vector<std::string> Tree(const std::filesystem::path& dir) {
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        paths.push_back(std::filesystem::relative(entry.path(), dir).string());
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// A name that can only be a folder would have the extension make a hidden
+// file of it ("dd/.knv", "..knv"): it is refused before anything is played
+// or written. Every name that makes a file still makes it.
+TEST(Cli, ASaveNameThatIsAFolderIsRefusedWithCodeTwo) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / ("cli_save_folder_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "dd");
+    const std::vector<std::string> before = Tree(dir);
+    for (const std::string name : {"dd", "dd/", "dd//", "new/", ".", "..", "./", "dd/.", "dd/..", "dd/./"}) {
+        const CliRun run = RunCli("play --save '" + name + "' 5,5", dir.string());
+        EXPECT_EQ(run.exitCode, 2) << name;
+        EXPECT_TRUE(run.out.empty()) << name;
+        EXPECT_EQ(run.err, "error: --save needs a file name, not a folder: " + name + "\n");
+        EXPECT_EQ(Tree(dir), before) << name;
+    }
+    const struct {
+        const char* name;
+        const char* written;
+    } kept[] = {{"game", "game.knv"},       {"dd/game", "dd/game.knv"}, {"dd2", "dd2.knv"},
+                {"./game.knv", "game.knv"}, {"dd/.knv", "dd/.knv"},     {"dd/../up", "up.knv"}};
+    for (const auto& k : kept) {
+        const CliRun run = RunCli(std::string("play --save '") + k.name + "' 5,5", dir.string());
+        EXPECT_EQ(run.exitCode, 0) << k.name << ": " << run.err;
+        EXPECT_TRUE(fs::is_regular_file(dir / k.written)) << k.name;
+        fs::remove(dir / k.written);
+        EXPECT_EQ(Tree(dir), before) << k.name;
+    }
+    fs::remove_all(dir);
 }
 
 TEST(Cli, OptionsChangeFieldSideAndLevel) {

@@ -37,7 +37,7 @@ dpkg-deb --info "$deb"
 [ "$(dpkg-deb --field "$deb" Package)" = krannovelt ] || fail "the package is not named krannovelt"
 [ "$(dpkg-deb --field "$deb" Section)" = games ] || fail "the package is not in section games"
 depends=$(dpkg-deb --field "$deb" Depends)
-for package in libqt6widgets6 libqt6gui6 libqt6core6 qt6-translations-l10n; do
+for package in libqt6charts6 libqt6widgets6 libqt6gui6 libqt6core6 qt6-translations-l10n; do
   echo "$depends" | tr ',' '\n' | grep -q "^ *$package\( \|$\)" || fail "Depends lacks $package: $depends"
 done
 

@@ -2,7 +2,7 @@
 # own or beside it (docs/DESIGN.md): the link catches calls that reach up,
 # this catches the inline helpers and types a link never sees.
 #   cmake -DSOURCE_DIR=... -P check_layers.cmake
-set(layers core capture view history computer engine game match)
+set(layers core capture view history computer engine game match review)
 # What each layer may include besides itself.
 set(allowed_core "")
 set(allowed_capture core)
@@ -12,6 +12,7 @@ set(allowed_computer core capture view)
 set(allowed_engine core capture)
 set(allowed_game core capture view history computer engine)
 set(allowed_match core capture view history computer engine)
+set(allowed_review core capture view history computer engine match)
 
 set(failures "")
 foreach(layer ${layers})

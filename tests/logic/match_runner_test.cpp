@@ -212,6 +212,134 @@ INSTANTIATE_TEST_SUITE_P(
                                 "the program ended"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Both engines broken: the one that failed first loses, and the message
+// names the other's failure too. A is Red and is asked first; B's program
+// ends by itself while A is being waited for, or before.
+struct BothBrokenCase {
+    const char* name;
+    std::string red, green;  // A and B
+    int graceMs;
+    int loser;
+    bool bothNamed;                 // the message tells of both failures
+    std::vector<std::string> said;  // in the message, in this order
+};
+
+void PrintTo(const BothBrokenCase& c, std::ostream* out) { *out << c.name; }
+
+class BothBroken : public ::testing::TestWithParam<BothBrokenCase> {};
+
+TEST_P(BothBroken, TheOneThatFailedFirstLoses) {
+    const BothBrokenCase& c = GetParam();
+    MatchSettings m;
+    m.engines[0] = Engine(c.red);
+    m.engines[1] = Engine(c.green);
+    m.size = 10;
+    m.moves = 6;
+    m.timeMs[0] = m.timeMs[1] = 20;
+    m.graceMs = c.graceMs;
+    const GameResult r = PlayMatchGame(m, 0);
+    EXPECT_EQ(r.forfeitedBy, c.loser) << r.message;
+    EXPECT_EQ(r.winner, 1 - c.loser);
+    EXPECT_EQ(r.message.find("failed first") != std::string::npos, c.bothNamed) << r.message;
+    std::size_t at = 0;
+    for (const std::string& part : c.said) {
+        at = r.message.find(part, at);
+        ASSERT_NE(at, std::string::npos) << "\"" << part << "\" in: " << r.message;
+    }
+}
+
+const std::string kAnswersInit = "read id name rest; echo \"= $id $name\"\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Blame, BothBroken,
+    ::testing::Values(
+        // B ends at once; A is waited for to its deadline.
+        BothBrokenCase{"TheOtherEndedWhileWaitedFor",
+                       Script("deaf", kAnswersInit + "while read line; do :; done\n"),
+                       Script("quits", kAnswersInit + "exit 4\n"),
+                       300,
+                       1,
+                       true,
+                       {"the program ended by itself (exit code 4); it failed first, and A failed too, ",
+                        " ms later: on \"2 gen_move_with_time 0 20\": no answer within 320 ms"}},
+        // Both end by themselves, B sooner.
+        BothBrokenCase{"BothEndedTheSoonerLoses",
+                       Script("ends_late", kAnswersInit + "sleep 1; exit 3\n"),
+                       Script("ends_soon", kAnswersInit + "exit 5\n"),
+                       600000,
+                       1,
+                       true,
+                       {"the program ended by itself (exit code 5); it failed first, and A failed too, ",
+                        " ms later: on \"2 gen_move_with_time 0 20\": the program ended"}},
+        // B ends by itself only after A's failure: A alone is blamed.
+        BothBrokenCase{"TheOtherEndedLater",
+                       Script("ends_soon_a", kAnswersInit + "exit 5\n"),
+                       Script("ends_late_b", kAnswersInit + "sleep 2; exit 3\n"),
+                       600000,
+                       0,
+                       false,
+                       {"on \"2 gen_move_with_time 0 20\": the program ended"}},
+        // Both are launched before either is asked: B's end at its start is
+        // seen while A does not answer its first question.
+        BothBrokenCase{"TheOtherEndedAtItsStart",
+                       "cmd:/bin/sleep 30",
+                       "cmd:/bin/true",
+                       300,
+                       1,
+                       true,
+                       {"the program ended by itself (exit code 0); it failed first, and A failed too, ",
+                        "could not start: on \"1 init 10 10 1\": no answer within 300 ms"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A player kept from the last game still holds that game's program, which
+// ended by itself after its last answer: when the other cannot be launched
+// for the next game, that old end blames nobody.
+TEST(MatchRunner, TheLastGamesProgramIsNotBlamedForTheNext) {
+    // A plays its one dot, and takes itself away so that it cannot be
+    // started again.
+    const fs::path gone = fs::path(::testing::TempDir()) / ("match_runner_gone_" + std::to_string(::getpid()));
+    std::ofstream(gone) << "#!/bin/sh\nrm -f \"$0\"\n" << kAnswerAll;
+    fs::permissions(gone, fs::perms::owner_all);
+    MatchSettings m;
+    m.engines[0] = Engine("cmd:" + gone.string());
+    // B answers its four lines of the first game and ends.
+    m.engines[1] = Engine(Script("four_lines",
+                                 "n=0\n"
+                                 "while [ $n -lt 4 ] && read id name rest; do\n"
+                                 "  case \"$name\" in\n"
+                                 "    gen_move*) echo \"= $id $name 1 1 ${rest%% *}\" ;;\n"
+                                 "    *) echo \"= $id $name\" ;;\n"
+                                 "  esac\n"
+                                 "  n=$((n + 1))\n"
+                                 "done\n"));
+    m.games = 2;
+    m.size = 10;
+    m.moves = 1;
+    m.graceMs = 600000;
+    const std::vector<GameResult> results = RunMatch(m);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].forfeitedBy, -1) << results[0].message;
+    EXPECT_EQ(results[1].forfeitedBy, 0) << results[1].message;
+    EXPECT_NE(results[1].message.find("could not start: cannot start " + gone.string()), std::string::npos)
+        << results[1].message;
+    EXPECT_EQ(results[1].message.find("failed first"), std::string::npos) << results[1].message;
+}
+
+// A program whose child still holds its output open has ended all the same:
+// its end is the answer at once, not the deadline's silence.
+TEST(MatchRunner, AProgramWhoseChildHoldsItsOutputHasEnded) {
+    MatchSettings m;
+    m.engines[0] = Engine(Script("leaves_child", kAnswersInit + "sleep 30 &\nexit 6\n"));
+    m.engines[1] = Engine("level2");
+    m.size = 10;
+    m.moves = 6;
+    m.timeMs[0] = m.timeMs[1] = 20;
+    m.graceMs = 10000;
+    const GameResult r = PlayMatchGame(m, 0);
+    EXPECT_EQ(r.forfeitedBy, 0);
+    EXPECT_NE(r.message.find("on \"2 gen_move_with_time 0 20\": the program ended"), std::string::npos) << r.message;
+}
+
 // The match goes on after a game lost that way.
 TEST(MatchRunner, AFaultyEngineLosesOnlyItsGames) {
     MatchSettings m;

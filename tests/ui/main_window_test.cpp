@@ -128,6 +128,7 @@ void MainWindowTest::menuTree_data() {
     row("Redo", MenuItem::Redo, MenuItem::Hody, "Вперёд на один ход", "Ctrl+R", false);
     row("LastDot", MenuItem::LastDot, MenuItem::Hody, "Последняя точка", "Ctrl+V", false);
     row("Podskaz", MenuItem::Podskaz, MenuItem::Hody, "Подсказка", "Ctrl+H", false);
+    row("Razbor", MenuItem::Razbor, MenuItem::Hody, "Разбор партии", "", false);
     row("ShagVv", MenuItem::ShagVv, MenuItem::Pole, "Больше ", "Shift+Ins", false);
     row("ShagVn", MenuItem::ShagVn, MenuItem::Pole, "Меньше", "Ctrl+Ins", false);
     row("Help", MenuItem::Help, MenuItem::Vopros, "Помощь", "F1", false);
