@@ -1,101 +1,18 @@
 #include "ui/game_file_dialog.h"
 
-#include <algorithm>
-
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QHeaderView>
-#include <QListView>
 #include <QLocale>
 #include <QMimeDatabase>
-#include <QScreen>
-#include <QScrollBar>
-#include <QSettings>
-#include <QSplitter>
-#include <QTimer>
-#include <QTreeView>
 
+#include "ui/file_dialog_size.h"
 #include "ui/text_fit.h"
 
 namespace {
 
 // The columns of QFileSystemModel.
 enum Column { NameColumn = 0, SizeColumn = 1, TypeColumn = 2, DateColumn = 3 };
-
-// Where the size the user last gave the dialogs is kept (the four dialogs
-// share it: they are one dialog with other titles).
-constexpr const char* kSizeKey = "fileDialog/size";
-
-// Texts as wide as the widest a column usually shows, in the game's
-// locale: a large size, a long type and a date with two-digit numbers.
-QStringList WidestTexts(int column) {
-    const QLocale locale;
-    switch (column) {
-        case SizeColumn:
-            return {locale.formattedDataSize(1023LL * 1000 * 1000 + 999 * 1000)};
-        case TypeColumn:
-            return {QMimeDatabase().mimeTypeForName(QStringLiteral("inode/directory")).comment(),
-                    QMimeDatabase().mimeTypeForName(QStringLiteral("text/plain")).comment(),
-                    QMimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream")).comment()};
-        case DateColumn:
-            return {locale.toString(QDateTime(QDate(2028, 12, 28), QTime(23, 58)), QLocale::ShortFormat)};
-        default:
-            return {};
-    }
-}
-
-// Widens each column to show its title, the texts of the folder shown and
-// the widest usual texts whole; a name longer than 80 letters may still be
-// cut. Nothing is narrowed: a width the user gave stays.
-void FitColumns(QTreeView& list) {
-    QHeaderView* header = list.header();
-    const QFontMetrics metrics(list.font());
-    // The delegate's margins around a cell's text, as the view measures it.
-    const int margin = 2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1) + 8;
-    const QAbstractItemView& view = list;  // QTreeView hides the measure
-    for (int column : {NameColumn, SizeColumn, TypeColumn, DateColumn}) {
-        int needed = std::max(header->sectionSizeHint(column), view.sizeHintForColumn(column));
-        if (column == NameColumn) needed = std::min(needed, 80 * metrics.averageCharWidth());
-        for (const QString& text : WidestTexts(column)) needed = std::max(needed, metrics.horizontalAdvance(text) + margin);
-        if (header->sectionSize(column) < needed) header->resizeSection(column, needed);
-    }
-}
-
-// The side panel's width that shows each of its places whole.
-int SidePanelWidth(QListView& side) {
-    return side.sizeHintForColumn(0) + 2 * side.frameWidth() + side.verticalScrollBar()->sizeHint().width();
-}
-
-void FitSidePanel(QSplitter& splitter, QListView& side) {
-    QList<int> sizes = splitter.sizes();
-    const int needed = SidePanelWidth(side);
-    if (sizes.size() != 2 || sizes[0] >= needed) return;
-    const int total = sizes[0] + sizes[1];
-    sizes = {needed, std::max(total - needed, 0)};
-    splitter.setSizes(sizes);
-}
-
-// The size at which the side panel and the four columns read whole, with
-// Qt's own size as the least.
-QSize FittingSize(QFileDialog& dialog, QTreeView& list, QListView& side) {
-    const QSize least = dialog.sizeHint().expandedTo(dialog.size());
-    int columns = 0;
-    for (int c = NameColumn; c <= DateColumn; ++c) columns += list.header()->sectionSize(c);
-    // Beside the list: the panel, the splitter's handle, the list's frame
-    // and scroll bar, and the dialog's own margins.
-    const int around = SidePanelWidth(side) + 12 + 2 * list.frameWidth() +
-                       list.verticalScrollBar()->sizeHint().width() + 2 * dialog.style()->pixelMetric(QStyle::PM_LayoutLeftMargin) + 16;
-    const int width = std::max(least.width(), columns + around);
-    return {width, std::max(least.height(), width * 5 / 8)};
-}
-
-// Keeps a size within the screen the dialog opens on.
-QSize OnScreen(const QWidget* parent, QSize size) {
-    const QScreen* screen = parent ? parent->screen() : nullptr;
-    if (!screen) return size;
-    return size.boundedTo(screen->availableGeometry().size() * 9 / 10);
-}
 
 }  // namespace
 
@@ -133,32 +50,9 @@ QString AskGameFileName(QWidget* parent, GameFileDialog kind, const QString& tit
     auto* columns = new RussianFileColumns(&dialog);
     dialog.setProxyModel(columns);
 
-    // Qt's dialog opens too small for Russian texts: its columns and side
-    // panel would cut them. It opens wide enough, or at the size the user
-    // gave it last time.
-    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
-    auto* side = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
-    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
-    QSettings settings;
-    const QSize remembered = settings.value(QLatin1String(kSizeKey)).toSize();
-    if (list) FitColumns(*list);
-    if (list && side) dialog.resize(OnScreen(parent, remembered.isValid() ? remembered : FittingSize(dialog, *list, *side)));
-    // The splitter shares out its width once the dialog is laid out.
-    if (splitter && side) QTimer::singleShot(0, &dialog, [splitter, side] { FitSidePanel(*splitter, *side); });
-    // The folder's files come in the background; a longer text than the
-    // usual ones widens its column, and the dialog at its first opening.
-    if (list && side) {
-        if (auto* files = dialog.findChild<QFileSystemModel*>())
-            QObject::connect(files, &QFileSystemModel::directoryLoaded, &dialog,
-                             [&dialog, list, side, parent, fitted = !remembered.isValid()] {
-                                 FitColumns(*list);
-                                 if (fitted)
-                                     dialog.resize(OnScreen(parent, FittingSize(dialog, *list, *side)));
-                             });
-    }
-
+    SizeFileDialog(dialog);
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    settings.setValue(QLatin1String(kSizeKey), dialog.size());
+    RememberFileDialogSize(dialog);
     if (!accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.first();
