@@ -1,10 +1,11 @@
-// krannovelt-exit-bench fresh|strong|windows: the game's window as the
-// program's entry makes it, closed the way a player closes it (the quit
+// krannovelt-exit-bench fresh|strong|windows|hint: the game's window as
+// the program's entry makes it, closed the way a player closes it (the quit
 // question answered with OK); prints the moment the window closed, in
 // milliseconds since the epoch, and then ends as the program does, through
 // the same teardown. "strong" plays a dot against «Сильный» first, so that
 // the engine's threads and trees are there to end too; "windows" also
-// opens and cancels the save dialog and leaves the help viewer open.
+// opens and cancels the save dialog and leaves the help viewer open;
+// "hint" closes the window while the engine thinks about «Подсказка».
 // tools/exit_time.sh runs it under a window manager and prints how long the
 // process lived on.
 #include <chrono>
@@ -26,14 +27,26 @@
 #include "ui/unit1.h"
 #include "view/field.h"
 
+namespace {
+
+// The moment the window closed, for tools/exit_time.sh.
+void PrintNow() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    std::printf("%lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+    std::fflush(stdout);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     SetUpApplication(app);
     const bool windows = argc > 1 && std::strcmp(argv[1], "windows") == 0;
+    const bool hint = argc > 1 && std::strcmp(argv[1], "hint") == 0;
     const bool strong = windows || (argc > 1 && std::strcmp(argv[1], "strong") == 0);
     TForm1 form1;
     StartMainWindow(form1, {});
-    QTimer::singleShot(0, &form1, [&form1, strong, windows] {
+    QTimer::singleShot(0, &form1, [&form1, strong, windows, hint] {
         if (!QTest::qWaitForWindowExposed(&form1)) std::exit(1);
         if (strong) {
             form1.Action(kn::MenuItem::Na4)->trigger();
@@ -51,12 +64,24 @@ int main(int argc, char** argv) {
             form1.HelpClick();
             if (!form1.Help() || !QTest::qWaitForWindowExposed(form1.Help())) std::exit(1);
         }
+        if (hint) {
+            // A dot of the player's, then a hint, and the window closed
+            // while the engine thinks about it (no question then).
+            const kn::GameState& s = form1.State();
+            QTest::mouseClick(form1.Field(), Qt::LeftButton, {},
+                              QPoint(kn::CrossingPixel(s, 7), kn::CrossingPixel(s, 7)));
+            QTimer::singleShot(300, &form1, [&form1] {
+                form1.close();
+                if (form1.isVisible()) std::exit(1);
+                PrintNow();
+            });
+            form1.PodskazClick();
+            return;
+        }
         uitest::ModalAnswer ok(uitest::ClickButton(QMessageBox::Ok));
         form1.close();
         if (form1.isVisible()) std::exit(1);
-        const auto now = std::chrono::system_clock::now().time_since_epoch();
-        std::printf("%lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
-        std::fflush(stdout);
+        PrintNow();
     });
     return QApplication::exec();
 }

@@ -2,8 +2,9 @@
 # How long the game lives on after its window closes: the window as the
 # program makes it, under a real window manager (Xvfb and openbox), closed
 # with the quit question answered; prints the milliseconds from the close
-# to the process's end, each run: fresh, after a dot against «Сильный», and
-# after that dot, the save dialog and the help viewer.
+# to the process's end, each run: fresh, after a dot against «Сильный»,
+# after that dot, the save dialog and the help viewer, and closed while
+# «Подсказка» thinks.
 #   sh tools/exit_time.sh [RUNS]
 # builds in ./build like the other scripts, or in $BUILD_DIR when set.
 set -e
@@ -14,7 +15,7 @@ sh tools/setup.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target krannovelt-exit-bench -j"$(nproc)" >/dev/null
 program=$(pwd)/$build/bench/krannovelt-exit-bench
-for mode in fresh strong windows; do
+for mode in fresh strong windows hint; do
   printf '%s:' "$mode"
   i=0
   while [ "$i" -lt "$runs" ]; do
