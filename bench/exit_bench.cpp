@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
             const kn::GameState& s = form1.State();
             QTest::mouseClick(form1.Field(), Qt::LeftButton, {},
                               QPoint(kn::CrossingPixel(s, 7), kn::CrossingPixel(s, 7)));
+            form1.Host().StrongEngine()->timeMs = 3000;  // well past the close below
             QTimer::singleShot(300, &form1, [&form1] {
                 form1.close();
                 if (form1.isVisible()) std::exit(1);
