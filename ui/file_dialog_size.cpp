@@ -55,7 +55,8 @@ void FitColumns(QTreeView& list) {
     for (int column : {NameColumn, SizeColumn, TypeColumn, DateColumn}) {
         int needed = std::max(header->sectionSizeHint(column), view.sizeHintForColumn(column));
         if (column == NameColumn) needed = std::min(needed, 80 * metrics.averageCharWidth());
-        for (const QString& text : WidestTexts(column)) needed = std::max(needed, metrics.horizontalAdvance(text) + margin);
+        for (const QString& text : WidestTexts(column))
+            needed = std::max(needed, metrics.horizontalAdvance(text) + margin);
         if (header->sectionSize(column) < needed) header->resizeSection(column, needed);
     }
 }

@@ -16,8 +16,8 @@
 #include "game/open_at_start.h"
 #include "history/history.h"
 #include "history/saved_game.h"
-#include "support/file_bytes.h"
 #include "support/case_name.h"
+#include "support/file_bytes.h"
 #include "support/play.h"
 
 namespace kn {
@@ -198,18 +198,18 @@ TEST_P(OpenAtStartBad, GivesTheMessageOverANewGame) {
     EXPECT_EQ(a.state->Board[8][8], CellRed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, OpenAtStartBad,
-    ::testing::Values(BadStart{"no such file", "missing.knv", nullptr, nullptr, true},
-                      BadStart{"no such folder", "gone/game.knv", nullptr, nullptr, true},
-                      BadStart{"a link to no file", "link.knv", nullptr, "moved.knv", true},
-                      BadStart{"a folder", ".", nullptr, nullptr, false},
-                      BadStart{"an empty file", "empty.knv", "", nullptr, false},
-                      BadStart{"another file type", "notes.knv", "Ombrelunaquestrix - Krannovelt ver.0.2\r\n",
-                               nullptr, false},
-                      BadStart{"a broken game line", "broken.knv",
-                               "Ombrelunaquestrix - Krannovelt ver.0.1\r\n15;15;0;0;9;9;\r\n", nullptr, false}),
-    testing::CaseName<::testing::TestParamInfo<BadStart>>);
+INSTANTIATE_TEST_SUITE_P(Table, OpenAtStartBad,
+                         ::testing::Values(BadStart{"no such file", "missing.knv", nullptr, nullptr, true},
+                                           BadStart{"no such folder", "gone/game.knv", nullptr, nullptr, true},
+                                           BadStart{"a link to no file", "link.knv", nullptr, "moved.knv", true},
+                                           BadStart{"a folder", ".", nullptr, nullptr, false},
+                                           BadStart{"an empty file", "empty.knv", "", nullptr, false},
+                                           BadStart{"another file type", "notes.knv",
+                                                    "Ombrelunaquestrix - Krannovelt ver.0.2\r\n", nullptr, false},
+                                           BadStart{"a broken game line", "broken.knv",
+                                                    "Ombrelunaquestrix - Krannovelt ver.0.1\r\n15;15;0;0;9;9;\r\n",
+                                                    nullptr, false}),
+                         testing::CaseName<::testing::TestParamInfo<BadStart>>);
 
 }  // namespace
 }  // namespace kn

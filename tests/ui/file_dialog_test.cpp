@@ -171,8 +171,9 @@ int main(int argc, char** argv) {
     {
         QFile file(config);
         if (!file.open(QIODevice::WriteOnly)) return 2;
-        file.write("{\"screens\": [{\"name\": \"desk\", \"x\": 0, \"y\": 0, \"width\": 1366, \"height\": 768, "
-                   "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}");
+        file.write(
+            "{\"screens\": [{\"name\": \"desk\", \"x\": 0, \"y\": 0, \"width\": 1366, \"height\": 768, "
+            "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}");
     }
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
     QApplication app(argc, argv);

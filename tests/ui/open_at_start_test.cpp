@@ -141,8 +141,8 @@ void OpenAtStartTest::aBadFileGivesTheMessageOverANewGame() {
     });
     StartWith(form, file);
     QTRY_VERIFY(message.Seen());
-    const QString expected =
-        missing ? T(kn::text::kNoSuchFile) + T("«") + QFileInfo(file).absoluteFilePath() + T("»") : T(kn::text::kBadFile);
+    const QString expected = missing ? T(kn::text::kNoSuchFile) + T("«") + QFileInfo(file).absoluteFilePath() + T("»")
+                                     : T(kn::text::kBadFile);
     QCOMPARE(text, expected);
     QCOMPARE(title, QStringLiteral("Krannovelt"));
     QVERIFY2(windowShown, "the message comes over the window on screen");
