@@ -8,8 +8,15 @@
 //                                [--threads K] [--seed N]
 //       the strong engine against a level, colours alternating, every game
 //       opened with two random dots per side; prints each game's score.
+//   krannovelt-engine-bench memory [--size S] [--ms T] [--threads K] [--moves M]
+//       the process's peak memory (resident high-water mark) for M thinks
+//       of T ms (default one of 20000) by the strong engine on an S x S
+//       field opened with two dots per side, «Чуть умнее» answering each;
+//       one case per run, as the mark only grows.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -170,16 +177,79 @@ int Duel(int level, int games, int size, int ms, int moves, int threads, std::ui
     return 0;
 }
 
+// The process's resident memory now and at its highest, in kB (Linux's
+// /proc/self/status; 0 where it is not there).
+struct Resident {
+    long nowKb = 0, peakKb = 0;
+};
+
+Resident ReadResident() {
+    Resident r;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) r.nowKb = std::atol(line.c_str() + 6);
+        if (line.rfind("VmHWM:", 0) == 0) r.peakKb = std::atol(line.c_str() + 6);
+    }
+    return r;
+}
+
+int Memory(int size, int ms, int threads, int moves) {
+    auto s = NewGame(size);
+    s->SkillLevel = 3;
+    std::uint64_t x = 1;
+    int side = 1;
+    for (int k = 0; k < 4; ++k) {
+        int c, r;
+        do {
+            c = size / 2 - 2 + Random(x, 5);
+            r = size / 2 - 2 + Random(x, 5);
+        } while (s->Board[c][r] != CellEmpty);
+        Play(*s, side, c, r);
+        side = 3 - side;
+    }
+    const Resident before = ReadResident();
+    strong::Engine engine;
+    strong::Limits lim;
+    lim.timeMs = ms;
+    lim.threads = threads;
+    std::uint64_t playouts = 0;
+    std::size_t peakBytes = 0;
+    int thought = 0;
+    for (; thought < moves && !BoardFull(*s); ++thought) {
+        const strong::Suggestion sug = engine.Think(*s, side, lim);
+        playouts += sug.playouts;
+        peakBytes = std::max(peakBytes, engine.MemoryBytes());
+        Play(*s, side, sug.col, sug.row);
+        side = 3 - side;
+        if (BoardFull(*s)) break;
+        s->CurrentPlayer = static_cast<std::uint8_t>(3 - side);
+        const ReplyPick pick = PickReply(*s, false, nullptr);
+        if (!OnField(*s, pick.col, pick.row) || s->Board[pick.col][pick.row] != CellEmpty) break;
+        Play(*s, side, pick.col, pick.row);
+        side = 3 - side;
+    }
+    const Resident after = ReadResident();
+    std::printf("field %d x %d, %d thinks of %d ms on %d threads, %llu playouts\n", size, size, thought, ms, threads,
+                static_cast<unsigned long long>(playouts));
+    std::printf("resident before %ld MB, at the end %ld MB, peak %ld MB\n", before.nowKb / 1024, after.nowKb / 1024,
+                after.peakKb / 1024);
+    std::printf("the trees' accounted memory: peak %.1f MB of the bound's %d MB\n", peakBytes / 1048576.0,
+                lim.tuning.memoryMb);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: krannovelt-engine-bench speed|duel [options]\n");
+        std::fprintf(stderr, "usage: krannovelt-engine-bench speed|duel|memory [options]\n");
         return 2;
     }
     const std::string mode = argv[1];
     double seconds = 1;
     int level = 3, games = 10, size = 15, ms = 500, moves = 0, threads = 2;
+    bool msGiven = false, threadsGiven = false;
     std::uint64_t seed = 1;
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string o = argv[i];
@@ -193,11 +263,11 @@ int main(int argc, char** argv) {
         else if (o == "--size")
             size = std::atoi(v);
         else if (o == "--ms")
-            ms = std::atoi(v);
+            ms = std::atoi(v), msGiven = true;
         else if (o == "--moves")
             moves = std::atoi(v);
         else if (o == "--threads")
-            threads = std::atoi(v);
+            threads = std::atoi(v), threadsGiven = true;
         else if (o == "--seed")
             seed = std::strtoull(v, nullptr, 10);
         else {
@@ -207,6 +277,8 @@ int main(int argc, char** argv) {
     }
     if (mode == "speed") return Speed(seconds);
     if (mode == "duel") return Duel(level, games, size, ms, moves, threads, seed);
+    if (mode == "memory")
+        return Memory(size, msGiven ? ms : 20000, threadsGiven ? threads : 8, moves > 0 ? moves : 1);
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
     return 2;
 }

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "core/parse_decimal.h"
+#include "core/decimal.h"
 #include "history/file_io.h"
 #include "history/saved_game.h"
 #include "match/game_record.h"

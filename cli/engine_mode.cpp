@@ -1,52 +1,32 @@
-// Reads one command per line from standard input and writes each answer
-// with its line end at once, flushed, so that a driving program waiting
-// for it gets it. Ends on quit or at the end of the input.
+// Reads one command per line from standard input (on a thread of its own,
+// cli/input_lines.h, so that a quit is heard during a think) and writes
+// each answer with its line end at once, flushed, so that a driving program
+// waiting for it gets it. Ends on quit, at the end of the input, or when
+// nobody reads the answers any more (exit 0 in all three).
 #include "cli/engine_mode.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "cli/engine_tuning.h"
+#include "cli/input_lines.h"
+#include "core/decimal.h"
 #include "match/protocol_session.h"
 
 namespace kn::cli {
 
 namespace {
 
-bool Number(const char* text, int lo, int hi, int& out) {
-    if (text == nullptr || *text == 0 || std::strlen(text) > 7) return false;
-    int v = 0;
-    for (const char* p = text; *p; ++p) {
-        if (*p < '0' || *p > '9') return false;
-        v = v * 10 + (*p - '0');
-    }
-    if (v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
+bool Number(const char* text, int lo, int hi, int& out) { return text != nullptr && ParseDecimal(text, lo, hi, out); }
 
 int Fail(const char* message) {
     std::fprintf(stderr, "error: %s\n", message);
     return 2;
-}
-
-// One line of input, at most kMaxLineBytes kept; false at the end of the
-// input with nothing read.
-bool ReadLine(std::string& line, bool& tooLong) {
-    line.clear();
-    tooLong = false;
-    int ch = 0;
-    bool any = false;
-    while ((ch = std::getchar()) != EOF) {
-        any = true;
-        if (ch == '\n') break;
-        if (line.size() < match::kMaxLineBytes)
-            line += static_cast<char>(ch);
-        else
-            tooLong = true;
-    }
-    return any;
 }
 
 }  // namespace
@@ -62,7 +42,8 @@ int RunEngineMode(int argc, char** argv) {
             settings.kind = level == 2 ? match::EngineKind::Level2 : match::EngineKind::Level3;
             ++i;
         } else if (a == "--time") {
-            if (!Number(v, 1, 3600000, settings.defaultTimeMs)) return Fail("--time needs milliseconds, 1..3600000");
+            if (!Number(v, 1, match::kMaxThinkMs, settings.defaultTimeMs))
+                return Fail("--time needs milliseconds, 1..600000");
             ++i;
         } else if (a == "--threads") {
             if (!Number(v, 0, 8, settings.threads)) return Fail("--threads needs a number from 0 to 8");
@@ -76,15 +57,21 @@ int RunEngineMode(int argc, char** argv) {
     std::string error;
     if (!TuningFromEnvironment(settings.tuning, error)) return Fail(error.c_str());
 
+    // A reader that went away ends the session (the write fails with
+    // EPIPE) rather than the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::atomic<bool> stop{false};
+    settings.stop = &stop;
     match::ProtocolSession session(settings);
-    std::string line;
-    bool tooLong = false;
-    while (!session.Finished() && ReadLine(line, tooLong)) {
-        const std::string answer = session.Answer(line, tooLong);
+    InputLines input(STDIN_FILENO, match::IsQuit, stop);
+    InputLines::Line line;
+    while (!session.Finished() && input.Next(line)) {
+        std::string answer = session.Answer(line.text, line.tooLong);
         if (answer.empty()) continue;
-        std::fputs(answer.c_str(), stdout);
-        std::fputc('\n', stdout);
-        if (std::fflush(stdout) != 0) return 1;  // nobody reads the answers any more
+        // Written by its length: an ID may hold a NUL byte.
+        answer += '\n';
+        if (std::fwrite(answer.data(), 1, answer.size(), stdout) != answer.size() || std::fflush(stdout) != 0)
+            return errno == EPIPE ? 0 : 1;  // EPIPE: nobody reads the answers any more
     }
     return 0;
 }

@@ -35,7 +35,7 @@ bool ReadAs(const char* name, double lo, double hi, T& field, std::string& error
 bool TuningFromEnvironment(strong::Tuning& out, std::string& error) {
     strong::Tuning t;
     int rave = t.rave ? 1 : 0, block = t.block ? 1 : 0, guard = t.guard ? 1 : 0, ladders = t.ladders ? 1 : 0,
-        komi = t.komi ? 1 : 0;
+        komi = t.komi ? 1 : 0, recycle = t.recycle ? 1 : 0;
     const bool ok =
         ReadAs("KN_ENGINE_CUT", 0, 4000, t.playoutDots, error) && ReadAs("KN_ENGINE_C", 0, 100, t.explore, error) &&
         ReadAs("KN_ENGINE_RADIUS", 1, 4, t.radius, error) &&
@@ -44,13 +44,16 @@ bool TuningFromEnvironment(strong::Tuning& out, std::string& error) {
         ReadAs("KN_ENGINE_REXP", 0, 100, t.raveExplore, error) &&
         ReadAs("KN_ENGINE_SCOREW", 0, 1, t.scoreWeight, error) &&
         ReadAs("KN_ENGINE_PRIOR", 0, 1000, t.priorVisits, error) && ReadAs("KN_ENGINE_GUARD", 0, 1, guard, error) &&
-        ReadAs("KN_ENGINE_LADDER", 0, 1, ladders, error) && ReadAs("KN_ENGINE_KOMI", 0, 1, komi, error);
+        ReadAs("KN_ENGINE_LADDER", 0, 1, ladders, error) && ReadAs("KN_ENGINE_KOMI", 0, 1, komi, error) &&
+        ReadAs("KN_ENGINE_MEMORY", 8, 65536, t.memoryMb, error) &&
+        ReadAs("KN_ENGINE_RECYCLE", 0, 1, recycle, error);
     if (!ok) return false;
     t.rave = rave != 0;
     t.block = block != 0;
     t.guard = guard != 0;
     t.ladders = ladders != 0;
     t.komi = komi != 0;
+    t.recycle = recycle != 0;
     out = t;
     return true;
 }

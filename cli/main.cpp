@@ -48,7 +48,9 @@ constexpr const char* kUsage =
     "  krannovelt-cli engine [--level 2|3] [--time MS] [--threads T]\n"
     "      Speaks the engine protocol on standard input and output, one command per line\n"
     "      (list_commands lists them): the strong level, or with --level the reply of\n"
-    "      «Кретин» (2) or «Чуть умнее» (3). --time is gen_move's thinking time (default 1000).\n"
+    "      «Кретин» (2) or «Чуть умнее» (3). --time is gen_move's thinking time (default 1000);\n"
+    "      it and gen_move_with_time take 1..600000 ms. A quit or the end of the input sent\n"
+    "      during a think stops it at once: its answer, then the lines sent meanwhile, in order.\n"
     "  krannovelt-cli match --red ENGINE --green ENGINE [--games N] [--size S] [--time MS]\n"
     "          [--red-time MS] [--green-time MS] [--moves M] [--openings K] [--seed N]\n"
     "          [--save DIR] [--jobs J] [--threads T] [--timeout MS]\n"
@@ -77,7 +79,10 @@ constexpr const char* kUsage =
     "      KN_ENGINE_CUT (playout length in dots, 0: to the full board), KN_ENGINE_BLOCK (0 or 1),\n"
     "      KN_ENGINE_PRIOR (prior visits, 8), KN_ENGINE_SCOREW (score's share of a playout, 0),\n"
     "      KN_ENGINE_GUARD, KN_ENGINE_LADDER, KN_ENGINE_KOMI (the root's blunder check, ladder\n"
-    "      solver and dynamic komi, 0 or 1, all 1).\n"
+    "      solver and dynamic komi, 0 or 1, all 1), KN_ENGINE_MEMORY (the memory in MB all the\n"
+    "      strong engine's trees may hold together, whatever the threads, 8 to 65536, 256; the\n"
+    "      window keeps 256), KN_ENGINE_RECYCLE (a full tree recycles its least visited nodes\n"
+    "      rather than stop growing, 0 or 1, 1).\n"
     "  krannovelt-cli --help\n";
 
 // The window's host without a window: texts and menu states in memory,

@@ -7,11 +7,12 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "cli/engine_tuning.h"
+#include "core/decimal.h"
 #include "match/match_runner.h"
+#include "match/protocol_session.h"
 
 namespace kn::cli {
 
@@ -20,15 +21,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 bool Number(const char* text, long long lo, long long hi, long long& out) {
-    if (text == nullptr || *text == 0 || std::strlen(text) > 12) return false;
-    long long v = 0;
-    for (const char* p = text; *p; ++p) {
-        if (*p < '0' || *p > '9') return false;
-        v = v * 10 + (*p - '0');
-    }
-    if (v < lo || v > hi) return false;
-    out = v;
-    return true;
+    return text != nullptr && ParseDecimal(text, lo, hi, out);
 }
 
 int Fail(const std::string& message) {
@@ -111,7 +104,8 @@ int RunMatchCommand(int argc, char** argv) {
             if (!number(10, 63, "a number from 10 to 63")) return Fail(error);
             m.size = static_cast<int>(n);
         } else if (a == "--time" || a == "--red-time" || a == "--green-time") {
-            if (!number(1, 3600000, "milliseconds, 1..3600000")) return Fail(error);
+            // An external engine is asked by gen_move_with_time, whose limit this is.
+            if (!number(1, match::kMaxThinkMs, "milliseconds, 1..600000")) return Fail(error);
             (a == "--time" ? time : a == "--red-time" ? redTime : greenTime) = n;
         } else if (a == "--moves") {
             if (!number(1, 3969, "a number of dots per side, 1..3969")) return Fail(error);

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "core/parse_decimal.h"
+#include "core/decimal.h"
 #include "core/texts.h"
 #include "history/file_io.h"
 #include "history/saved_game.h"

@@ -45,7 +45,7 @@ bool PlayableReply(const GameState& s, int& col, int& row) {
 
 }  // namespace
 
-ReplyPick PickReply(const GameState& s, bool bistr, Host* host, HelperHandle* handle) {
+ReplyPick PickReply(const GameState& s, bool bistr, Host* host, HelperHandle* handle, const std::atomic<bool>* cancel) {
     // The search thinks on its own copy, so that nothing the window does
     // meanwhile (a repaint rebuilds the position) can change its result.
     const auto thinking = std::make_unique<Thinking>(s);
@@ -53,6 +53,7 @@ ReplyPick PickReply(const GameState& s, bool bistr, Host* host, HelperHandle* ha
     ReplyState& rs = thinking->reply;
     rs.Opponent = Opponent(s.CurrentPlayer);
     rs.host = host;
+    rs.cancel = cancel;
     // Moved, not shared: a reply started meanwhile would make its own.
     HelperTables* helpers = handle != nullptr ? TablesOf(*handle) : nullptr;
     if (helpers != nullptr) {

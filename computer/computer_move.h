@@ -1,6 +1,8 @@
 // The computer's reply to the human's dot.
 #pragma once
 
+#include <atomic>
+
 #include "core/game_state.h"
 #include "core/platform.h"
 
@@ -28,11 +30,14 @@ void EndComputerThinking(Host& host);
 // unplayable crossing is mended; with the number of trial dots it placed.
 // host, when not null, gets the progress bar and its events run meanwhile;
 // when it asks to close, the search ends at once. The helpers' tables are
-// taken from `helpers`, when given, and put back there afterwards.
+// taken from `helpers`, when given, and put back there afterwards. cancel
+// (not owned, may be null) ends the search at once when it turns true, as
+// a closing window does (the engine protocol's quit).
 struct ReplyPick {
     int col = 0, row = 0;
     std::uint64_t trialDots = 0;
 };
-ReplyPick PickReply(const GameState& s, bool bistr, Host* host, HelperHandle* helpers = nullptr);
+ReplyPick PickReply(const GameState& s, bool bistr, Host* host, HelperHandle* helpers = nullptr,
+                    const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace kn

@@ -63,13 +63,14 @@ SearchHelper* StartHelper(const GameState& s, ReplyState& rs, int slot, const st
 
 bool FinishHelper(GameState& s, ReplyState& rs, SearchHelper& h) {
     // Woken as soon as the helper is done; meanwhile the window's events
-    // run every 10 ms.
+    // run every 10 ms, and the reply's stop flag is looked at as often.
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(h.doneMutex);
             if (h.finished.wait_for(lock, std::chrono::milliseconds(10), [&h] { return h.done; })) break;
         }
         if (rs.host != nullptr && !rs.host->ProcessMessages()) s.ComputerBusy = 0;
+        if (rs.cancel != nullptr && rs.cancel->load(std::memory_order_relaxed)) s.ComputerBusy = 0;
         if (s.ComputerBusy == 0) h.cancel.store(true, std::memory_order_relaxed);
     }
     h.thread.join();

@@ -1,19 +1,86 @@
 #include "engine/search_tree.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace kn::strong {
 
+namespace {
+
+// A tree's own tables besides the pool: the boards, the playout's arrays
+// and the root's line.
+constexpr std::size_t kTreeTableBytes = sizeof(SearchTree) + kLogSize * 2 * (sizeof(std::uint16_t) + 1);
+// Compact's marks cost a bit and a share of a 32-bit count per 64 nodes.
+constexpr std::size_t kMarkBytesPer64 = sizeof(std::uint64_t) + sizeof(std::uint32_t);
+// The most visits Recycle tells apart; busier nodes are always kept.
+constexpr std::uint32_t kVisitBuckets = 1024;
+
+}  // namespace
+
 SearchTree::SearchTree()
-    // Made for overwrite: the pages are touched only as the tree grows.
-    : pool_(std::make_unique_for_overwrite<Node[]>(kPoolNodes)),
-      spare_(std::make_unique_for_overwrite<Node[]>(kPoolNodes)),
-      line_(std::make_unique_for_overwrite<std::uint16_t[]>(kLogSize * 2)),
+    : line_(std::make_unique_for_overwrite<std::uint16_t[]>(kLogSize * 2)),
       lineSides_(std::make_unique_for_overwrite<std::uint8_t[]>(kLogSize * 2)) {}
+
+std::uint32_t SearchTree::NodesFor(std::size_t bytes) {
+    // The marks are reserved a word beyond the pool's share.
+    const std::size_t fixed = kTreeTableBytes + kMarkBytesPer64;
+    const std::size_t room = bytes > fixed ? bytes - fixed : 0;
+    const std::size_t nodes = room * 64 / (64 * sizeof(Node) + kMarkBytesPer64);
+    constexpr std::size_t kMostNodes = kTerminal - 64;
+    return static_cast<std::uint32_t>(std::clamp<std::size_t>(nodes, kMinNodes, kMostNodes));
+}
+
+void SearchTree::FreeNodes::operator()(Node* p) const { std::free(p); }
+
+bool SearchTree::Resize(std::uint32_t nodes) {
+    // Nodes are plain data, so realloc may move them (on Linux a large
+    // block is remapped, not copied).
+    void* p = std::realloc(pool_.get(), static_cast<std::size_t>(nodes) * sizeof(Node));
+    if (p == nullptr) return false;
+    (void)pool_.release();
+    pool_.reset(static_cast<Node*>(p));
+    allocated_ = nodes;
+    return true;
+}
+
+void SearchTree::SetCapacity(std::uint32_t nodes) {
+    capacity_ = nodes;
+    if (allocated_ <= nodes) return;
+    if (size_ > nodes) {
+        lineLength_ = -1;
+        size_ = root_ = 0;
+    }
+    if (!Resize(nodes)) capacity_ = allocated_;  // a shrink refused: keep what there is
+    // Let go of the old marks too (assigning {} would keep their room).
+    std::vector<std::uint64_t>().swap(marks_);
+    std::vector<std::uint32_t>().swap(marksBefore_);
+}
+
+void SearchTree::MakeRoom(bool recycle) {
+    if (allocated_ - size_ >= 2 * reserve_ || allocated_ == capacity_) {
+        if (capacity_ - size_ < reserve_ && recycle && mayRecycle_) Recycle();
+        return;
+    }
+    const std::uint64_t want = std::max<std::uint64_t>(
+        {2ull * allocated_, static_cast<std::uint64_t>(size_) + 4ull * reserve_, std::uint64_t{1} << 16});
+    const auto nodes = static_cast<std::uint32_t>(std::min<std::uint64_t>(want, capacity_));
+    // A pool the system refuses to grow is full at its present size.
+    if (!Resize(nodes)) capacity_ = allocated_;
+}
+
+std::size_t SearchTree::Bytes() const {
+    return kTreeTableBytes + static_cast<std::size_t>(allocated_) * sizeof(Node) +
+           marks_.capacity() * sizeof(std::uint64_t) + marksBefore_.capacity() * sizeof(std::uint32_t);
+}
 
 void SearchTree::SetRoot(const Board& root, int side, const std::uint16_t* line, const std::uint8_t* sides, int length,
                          bool fresh) {
+    if (capacity_ == 0) SetCapacity(kMinNodes);
+    if (allocated_ == 0 && !Resize(std::min(capacity_, kMinNodes))) throw std::bad_alloc();
     const bool sameField = root.Cols() == rootBoard_.Cols() && root.Rows() == rootBoard_.Rows();
     rootBoard_.CopyFrom(root);
     if (fresh || !sameField || !Reuse(line, sides, length, side)) {
@@ -21,6 +88,9 @@ void SearchTree::SetRoot(const Board& root, int side, const std::uint16_t* line,
         root_ = 0;
         pool_[0] = Node{0, 0, 0, 0, 0.0f, 0, 0.0f};
     }
+    // Room for one expansion on this field, and the dots of an empty one.
+    reserve_ = static_cast<std::uint32_t>(root.Cols() * root.Rows()) + 9;
+    mayRecycle_ = true;
     rootSide_ = side;
     std::memcpy(line_.get(), line, length * sizeof(std::uint16_t));
     std::memcpy(lineSides_.get(), sides, length);
@@ -46,26 +116,78 @@ bool SearchTree::Reuse(const std::uint16_t* line, const std::uint8_t* sides, int
         toMove = 3 - toMove;
     }
     if (toMove != side) return false;
-    if (node == root_) return true;
-    size_ = CopySubtree(node);
-    root_ = 0;
-    pool_.swap(spare_);
+    if (node != root_) Compact(node, 0);
     return true;
 }
 
-// Copies the subtree under `from` into the spare pool, breadth first, so
-// that every node's children stay together; returns the nodes copied.
-std::uint32_t SearchTree::CopySubtree(std::uint32_t from) {
-    spare_[0] = pool_[from];
-    std::uint32_t size = 1;
-    for (std::uint32_t q = 0; q < size; ++q) {
-        Node& n = spare_[q];
-        if (n.first == 0 || n.first == kTerminal) continue;
-        std::memcpy(&spare_[size], &pool_[n.first], n.count * sizeof(Node));
-        n.first = size;
-        size += n.count;
+void SearchTree::Compact(std::uint32_t keep, std::uint32_t minVisits) {
+    const std::size_t words = (size_ + 63) / 64;
+    // Reserved for the whole pool as allocated, so that the marks grow
+    // only with it.
+    marks_.reserve(allocated_ / 64 + 1);
+    marksBefore_.reserve(allocated_ / 64 + 1);
+    marks_.assign(words, 0);
+    marksBefore_.resize(words);
+    auto mark = [&](std::uint32_t i) { marks_[i >> 6] |= 1ull << (i & 63); };
+    auto marked = [&](std::uint32_t i) { return (marks_[i >> 6] >> (i & 63)) & 1; };
+    auto expanded = [](const Node& n) { return n.first != 0 && n.first != kTerminal; };
+    // 1. Mark what stays: children lie after their parent, so one pass
+    // upwards from `keep` meets every kept node after its parent marked it.
+    mark(keep);
+    for (std::uint32_t i = keep; i < size_; ++i) {
+        Node& n = pool_[i];
+        if (!marked(i) || !expanded(n)) continue;
+        if (i != keep && n.visits < minVisits) {
+            n.first = 0;  // a leaf again, its own stats kept
+            n.count = 0;
+            continue;
+        }
+        for (std::uint32_t c = n.first; c < n.first + n.count; ++c) mark(c);
     }
-    return size;
+    // 2. Each node's new place is the number of kept nodes before it.
+    std::uint32_t kept = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+        marksBefore_[w] = kept;
+        kept += static_cast<std::uint32_t>(std::popcount(marks_[w]));
+    }
+    auto place = [&](std::uint32_t i) {
+        return marksBefore_[i >> 6] + static_cast<std::uint32_t>(std::popcount(marks_[i >> 6] & ((1ull << (i & 63)) - 1)));
+    };
+    // 3. Slide down: a node's new place is at or below its old one, and
+    // every node below it has been read already.
+    for (std::uint32_t i = keep; i < size_; ++i) {
+        if (!marked(i)) continue;
+        Node n = pool_[i];
+        if (expanded(n)) n.first = place(n.first);
+        pool_[place(i)] = n;
+    }
+    size_ = kept;
+    root_ = 0;
+}
+
+void SearchTree::Recycle() {
+    // The children held under expanded nodes, by the nodes' visits.
+    std::uint64_t held[kVisitBuckets] = {};
+    for (std::uint32_t i = root_ + 1; i < size_; ++i) {
+        const Node& n = pool_[i];
+        if (n.first != 0 && n.first != kTerminal) held[std::min(n.visits, kVisitBuckets - 1)] += n.count;
+    }
+    // The fewest visits an expanded node keeps its children with, so that
+    // about half the pool is freed.
+    std::uint32_t minVisits = kVisitBuckets;
+    std::uint64_t freed = 0;
+    for (std::uint32_t v = 0; v < kVisitBuckets; ++v) {
+        freed += held[v];
+        if (freed >= size_ / 2) {
+            minVisits = v + 1;
+            break;
+        }
+    }
+    Compact(root_, minVisits);
+    ++recycled;
+    // A tree that stays nearly full (its nodes all busy) stops growing
+    // instead of recycling again at once.
+    if (capacity_ - size_ < capacity_ / 4) mayRecycle_ = false;
 }
 
 void SearchTree::Expand(std::uint32_t node, int side, const Tuning& t) {
@@ -76,11 +198,11 @@ void SearchTree::Expand(std::uint32_t node, int side, const Tuning& t) {
     if (b.Placed() == 0) {
         // An empty field: the middle and its ring are as good as any.
         const int mc = (cols + 1) / 2, mr = (rows + 1) / 2;
+        if (allocated_ - size_ < 9) return;  // full: the leaf stays a leaf
         for (int dr = -1; dr <= 1; ++dr)
             for (int dc = -1; dc <= 1; ++dc)
-                if (size_ + count < kPoolNodes)
-                    pool_[first + count++] =
-                        Node{0, static_cast<std::uint16_t>(b.At(mc + dc, mr + dr)), 0, 0, 0.0f, 0, 0.0f};
+                pool_[first + count++] =
+                    Node{0, static_cast<std::uint16_t>(b.At(mc + dc, mr + dr)), 0, 0, 0.0f, 0, 0.0f};
     } else {
         for (int pass = 0; pass < 2 && count == 0; ++pass) {
             for (int r = 1; r <= rows; ++r) {
@@ -88,7 +210,7 @@ void SearchTree::Expand(std::uint32_t node, int side, const Tuning& t) {
                     const int i = b.At(c, r);
                     if (!b.Free(i)) continue;
                     if (pass == 0 && !b.NearDot(i, t.radius)) continue;
-                    if (size_ + count >= kPoolNodes) return;  // full: the leaf stays a leaf
+                    if (size_ + count >= allocated_) return;  // full: the leaf stays a leaf
                     pool_[first + count++] = Node{0, static_cast<std::uint16_t>(i), 0, 0, 0.0f, 0, 0.0f};
                 }
             }
@@ -199,6 +321,7 @@ int SearchTree::Playout(int side, int maxDots, int radius) {
 }
 
 void SearchTree::Iterate(const Tuning& t) {
+    MakeRoom(t.recycle);
     work_.CopyFrom(rootBoard_);
     std::uint32_t node = root_;
     int side = rootSide_;

@@ -5,10 +5,23 @@
 // (root parallelism): nothing is shared while they think, and with a fixed
 // seed and count each tree grows the same way on any machine. The owner
 // merges the roots' statistics to choose the dot.
+//
+// A tree lives in one pool of nodes whose largest size the owner sets from
+// the engine's memory bound (SetCapacity). The pool grows as the tree does,
+// so a short think takes little of it, and a pool the system refuses to
+// grow counts as full. A node's children lie
+// together, after the node itself; moving to a new root slides the kept
+// subtree to the pool's start in place (Compact), so no second pool is
+// needed. When the pool runs short the tree recycles: the expanded nodes
+// with the fewest visits become leaves again, their stats kept, until about
+// half the pool is free; the search goes on refining and growing what is
+// left, and a leaf that cannot get its children stays a leaf.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/board.h"
 #include "engine/tuning.h"
@@ -53,9 +66,25 @@ struct Node {
 class SearchTree {
 public:
     static constexpr std::uint32_t kTerminal = 0xFFFFFFFFu;  // expanded, no child
-    static constexpr std::uint32_t kPoolNodes = 1u << 22;
+    // The fewest nodes a pool holds whatever the bound: the root's children
+    // on the largest field and a level below some of them.
+    static constexpr std::uint32_t kMinNodes = 2 * Board::kMaxCells;
 
     SearchTree();
+
+    // The nodes a tree may hold in `bytes`, its own tables and the
+    // compaction's marks counted (kMinNodes at least).
+    static std::uint32_t NodesFor(std::size_t bytes);
+    // Lets the pool grow to `nodes` nodes; a tree that does not fit is
+    // forgotten.
+    void SetCapacity(std::uint32_t nodes);
+    std::uint32_t Capacity() const { return capacity_; }
+    std::uint32_t Size() const { return size_; }
+    // The memory the tree holds: its tables, its pool as allocated and the
+    // compaction's marks.
+    std::size_t Bytes() const;
+    // Times the pool ran short and was recycled.
+    std::uint32_t recycled = 0;
 
     // Makes the root the position `root` with `side` to move, reached by
     // `line` (cells, each with its side) from the game's start. Keeps the
@@ -83,10 +112,35 @@ private:
     int Playout(int side, int maxDots, int radius);
     void BackUpAmaf(int depth, float value);
     bool Reuse(const std::uint16_t* line, const std::uint8_t* sides, int length, int side);
-    std::uint32_t CopySubtree(std::uint32_t from);
+    // Keeps the subtree under `keep` and slides it to the pool's start, the
+    // nodes' order kept (a node's children lie after it, so each node moves
+    // down over nodes already read). An expanded node below `keep` with fewer
+    // than `minVisits` visits becomes a leaf.
+    void Compact(std::uint32_t keep, std::uint32_t minVisits);
+    // Frees about half the pool by turning the least visited expanded
+    // nodes back into leaves.
+    void Recycle();
+    // Reallocates the pool for `nodes` nodes, its tree kept; false when the
+    // system refuses.
+    bool Resize(std::uint32_t nodes);
+    // Before an iteration: grows the pool, or recycles a full one, so that
+    // an expansion finds room.
+    void MakeRoom(bool recycle);
 
-    std::unique_ptr<Node[]> pool_, spare_;
+    struct FreeNodes {
+        void operator()(Node* p) const;
+    };
+    std::unique_ptr<Node[], FreeNodes> pool_;
+    std::uint32_t capacity_ = 0;   // the most nodes the pool may grow to
+    std::uint32_t allocated_ = 0;  // the nodes it has room for now
+    // Compact's marks: a bit per node, and the marks before each word.
+    std::vector<std::uint64_t> marks_;
+    std::vector<std::uint32_t> marksBefore_;
     std::uint32_t size_ = 0, root_ = 0;
+    // Recycle when fewer nodes than one expansion's are free, unless the
+    // last recycling freed too little.
+    std::uint32_t reserve_ = 0;
+    bool mayRecycle_ = true;
     int rootSide_ = 1;
     Board rootBoard_, work_;
     Rng rng_;

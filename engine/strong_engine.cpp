@@ -21,6 +21,8 @@ constexpr int kFixedTrees = 4;
 // How far the dynamic komi may go, in dots.
 constexpr int kMaxKomi = 30;
 
+std::size_t MemoryBound(const Tuning& t) { return static_cast<std::size_t>(std::max(1, t.memoryMb)) << 20; }
+
 int MachineThreads() {
     const unsigned n = std::thread::hardware_concurrency();
     return std::clamp(static_cast<int>(n == 0 ? 1 : n), 1, kMaxThreads);
@@ -163,6 +165,13 @@ struct Engine::Impl {
 Engine::Engine() : impl_(std::make_unique<Impl>()) {}
 Engine::~Engine() = default;
 
+std::size_t Engine::MemoryBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& t : impl_->trees)
+        if (t) bytes += t->Bytes();
+    return bytes;
+}
+
 void Engine::Forget() {
     impl_->komi[1] = impl_->komi[2] = 0;
     for (auto& t : impl_->trees)
@@ -190,7 +199,11 @@ Suggestion Engine::Think(const GameState& s, int side, const Limits& limits, con
     const int trees = fixed ? (limits.threads > 0 ? std::min(limits.threads, kMaxThreads) : kFixedTrees)
                             : (limits.threads > 0 ? std::min(limits.threads, kMaxThreads) : MachineThreads());
     const int workers = std::min(trees, limits.threads > 0 ? std::min(limits.threads, kMaxThreads) : MachineThreads());
+    // The memory bound is shared by the trees this search grows; trees
+    // left from a search on more threads are let go.
+    const std::uint32_t treeNodes = SearchTree::NodesFor(MemoryBound(limits.tuning) / static_cast<std::size_t>(trees));
     for (int k = 0; k < trees; ++k) im.Tree(k);
+    for (int k = trees; k < kMaxThreads; ++k) im.trees[k].reset();
 
     // A time budget ends a little early: the threads finish their playout
     // and the roots are merged after the stop, the root's dots are checked
@@ -206,9 +219,10 @@ Suggestion Engine::Think(const GameState& s, int side, const Limits& limits, con
     std::atomic<int> active{workers};
     auto work = [&](int w) {
         // Each worker moves its own trees to the new root (a reused subtree
-        // is copied, which takes a while in a big tree).
+        // slides down its pool, which takes a while in a big tree).
         for (int k = w; k < trees; k += workers) {
             SearchTree& t = *im.trees[k];
+            t.SetCapacity(treeNodes);
             t.SetRoot(root, side, im.line.data(), im.sides.data(), static_cast<int>(im.line.size()),
                       fixed && !limits.keepTree);
             t.Seed(limits.seed * 0x9E3779B97F4A7C15ull + static_cast<std::uint64_t>(k) + 1);

@@ -20,9 +20,13 @@
 // An Engine keeps its tables (the tree, the threads' playout boards) from
 // one call to the next: the owner (the window's host, the engine mode, a
 // match game) keeps one Engine per game and asks it move after move, so
-// that the tree below the dots played since the last call is reused.
+// that the tree below the dots played since the last call is reused. All
+// its trees together hold at most the tuning's memory bound (256 MB by
+// default), shared by the threads' trees, each grown only as it needs;
+// a tree that reaches its share recycles its least visited nodes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -85,6 +89,10 @@ public:
 
     // Forgets the tree (a new game, a loaded one); the tables stay.
     void Forget();
+
+    // The memory the trees hold now, all threads' together: within the
+    // bound of the last search's tuning (Tuning::memoryMb) once it ran.
+    std::size_t MemoryBytes() const;
 
 private:
     struct Impl;

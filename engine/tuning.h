@@ -43,6 +43,13 @@ struct Tuning {
     bool guard = true;
     bool ladders = true;
     bool komi = true;
+    // The memory all the engine's trees may hold together, in MB (2^20
+    // bytes), whatever the threads; a tree's share is at least enough for
+    // the root's children on the largest field. A tree that fills its
+    // share recycles its least visited nodes (recycle), or else stops
+    // growing and only refines what it has.
+    int memoryMb = 256;
+    bool recycle = true;
 };
 
 }  // namespace kn::strong

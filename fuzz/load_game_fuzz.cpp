@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,8 +22,7 @@
 #include "history/saved_game.h"
 #include "support/checked_play.h"
 #include "support/checking_host.h"
-
-#include <unistd.h>
+#include "temp_folder.h"
 
 namespace {
 
@@ -46,14 +44,12 @@ struct World {
     std::unique_ptr<GameState> parsed = std::make_unique<GameState>();
     checks::CheckingHost host;
     checks::CheckedPlay play{*s, host};
+    fuzzing::TempFolder folder{"krannovelt-fuzz-load-"};  // removed when the run ends
     std::string file;
     std::string panel0, panel1, caption;
 
     World() {
-        namespace fs = std::filesystem;
-        const fs::path folder = fs::temp_directory_path() / ("krannovelt-fuzz-load-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
-        file = (folder / "input.knv").string();
+        file = (folder.Path() / "input.knv").string();
 
         // Two humans on 12 x 12: a Red ring takes a Green dot, two more
         // turns, one of them stepped back over, and a zoom step.

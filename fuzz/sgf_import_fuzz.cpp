@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,8 +21,7 @@
 #include "history/sgf.h"
 #include "support/checked_play.h"
 #include "support/checking_host.h"
-
-#include <unistd.h>
+#include "temp_folder.h"
 
 namespace {
 
@@ -64,14 +62,12 @@ struct World {
     std::unique_ptr<GameState> again = std::make_unique<GameState>();
     checks::CheckingHost host;
     checks::CheckedPlay play{*s, host};
+    fuzzing::TempFolder folder{"krannovelt-fuzz-sgf-"};  // removed when the run ends
     std::string file;
     std::string panel0, panel1, caption;
 
     World() {
-        namespace fs = std::filesystem;
-        const fs::path folder = fs::temp_directory_path() / ("krannovelt-fuzz-sgf-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
-        file = (folder / "input.sgf").string();
+        file = (folder.Path() / "input.sgf").string();
         // Against the computer on 12 x 12, three turns, one stepped back.
         play.Start();
         host.sizeAnswers.push_back("12");

@@ -32,9 +32,8 @@
 #include "history/saved_game.h"
 #include "support/checked_play.h"
 #include "support/checking_host.h"
+#include "temp_folder.h"
 #include "view/field.h"
-
-#include <unistd.h>
 
 namespace {
 
@@ -61,14 +60,10 @@ void Require(const std::string& fault, const char* action) {
     std::abort();
 }
 
+// Removed when the run ends.
 std::string SaveFolder() {
-    static const std::string folder = [] {
-        namespace fs = std::filesystem;
-        const fs::path p = fs::temp_directory_path() / ("krannovelt-fuzz-turns-" + std::to_string(::getpid()));
-        fs::create_directories(p);
-        return p.string();
-    }();
-    return folder;
+    static const fuzzing::TempFolder folder("krannovelt-fuzz-turns-");
+    return folder.Path().string();
 }
 
 // A save through the file menu with one step of the file layer failing: the

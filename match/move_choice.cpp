@@ -42,7 +42,9 @@ bool MoveChooser::ChooseStrong(const GameRecord& g, int side, const Budget& budg
     limits.seed = budget.seed;
     limits.threads = budget.threads;
     limits.tuning = budget.tuning;
-    const strong::Suggestion s = strong_->Think(g.State(), side, limits);
+    strong::Poll poll;
+    if (budget.stop != nullptr) poll = [stop = budget.stop](int) { return !stop->load(std::memory_order_relaxed); };
+    const strong::Suggestion s = strong_->Think(g.State(), side, limits, poll);
     if (s.col == 0) return false;
     col = s.col;
     row = s.row;
@@ -65,7 +67,7 @@ bool MoveChooser::Choose(const GameRecord& g, int side, const Budget& budget, in
     turn->PlacedRow = last.row;
     turn->SkillLevel = kind_ == EngineKind::Level3 ? 3 : 2;
     turn->ComputerBusy = 0;
-    const ReplyPick pick = PickReply(*turn, false, nullptr, &helpers_);
+    const ReplyPick pick = PickReply(*turn, false, nullptr, &helpers_, budget.stop);
     col = pick.col;
     row = pick.row;
     return Playable(g, col, row);

@@ -17,6 +17,7 @@
 // drops it for a new game.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -34,13 +35,18 @@ enum class EngineKind { Level2, Level3, Strong };
 
 // What one question may spend: a time budget, or a fixed playout count
 // (when not 0) with a seed; threads for the strong engine (0: as many as
-// the machine has, up to its limit) and its search's settings.
+// the machine has, up to its limit) and its search's settings. stop (not
+// owned, may be null): once it is true the think ends at once, the strong
+// engine with the best dot it has found, a level with the crossing its
+// search had reached (mended to a free one), so the answer is still a dot
+// that can be played.
 struct Budget {
     int timeMs = 1000;
     std::uint64_t playouts = 0;
     std::uint64_t seed = 1;
     int threads = 0;
     strong::Tuning tuning;
+    const std::atomic<bool>* stop = nullptr;
 };
 
 class MoveChooser {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/decimal.h"
 #include "core/texts.h"
 
 namespace kn::match {
@@ -31,30 +32,8 @@ constexpr CommandShape kCommands[] = {
 
 constexpr const char* kAuthor = "Ombrelunaquestrix";
 constexpr const char* kLicense = "freeware";
-constexpr int kMaxTimeMs = 3600000;
 
 bool IsBlank(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
-
-// Decimal digits only, at most max.
-bool ParseNumber(const std::string& t, std::uint64_t max, std::uint64_t& out) {
-    if (t.empty() || t.size() > 20) return false;
-    std::uint64_t v = 0;
-    for (char ch : t) {
-        if (ch < '0' || ch > '9') return false;
-        const std::uint64_t digit = static_cast<std::uint64_t>(ch - '0');
-        if (v > (max - digit) / 10) return false;
-        v = v * 10 + digit;
-    }
-    out = v;
-    return true;
-}
-
-bool ParseInt(const std::string& t, int lo, int hi, int& out) {
-    std::uint64_t v = 0;
-    if (!ParseNumber(t, static_cast<std::uint64_t>(hi), v) || v < static_cast<std::uint64_t>(lo)) return false;
-    out = static_cast<int>(v);
-    return true;
-}
 
 const CommandShape* FindCommand(const std::string& name) {
     for (const CommandShape& c : kCommands)
@@ -79,6 +58,11 @@ bool SplitCommandLine(std::string_view line, CommandLine& out) {
     if (tokens.size() > 1) out.name = tokens[1];
     for (std::size_t k = 2; k < tokens.size(); ++k) out.args.push_back(tokens[k]);
     return true;
+}
+
+bool IsQuit(std::string_view line, bool tooLong) {
+    CommandLine cmd;
+    return !tooLong && SplitCommandLine(line, cmd) && cmd.name == "quit" && cmd.args.empty();
 }
 
 std::uint64_t PlayoutsForComplexity(int n) {
@@ -129,8 +113,8 @@ std::string ProtocolSession::Run(const CommandLine& cmd, bool& ok) {
     if (n == "init") {
         int w = 0, h = 0;
         std::uint64_t seed = 0;
-        if (!ParseInt(a[0], kMinField, kMaxField, w) || !ParseInt(a[1], kMinField, kMaxField, h) || w != h ||
-            !ParseNumber(a[2], UINT64_MAX, seed))
+        if (!ParseDecimal(a[0], kMinField, kMaxField, w) || !ParseDecimal(a[1], kMinField, kMaxField, h) || w != h ||
+            !ParseDecimal(a[2], 0, UINT64_MAX, seed))
             return {};
         game_.NewGame(w);
         chooser_.Forget();
@@ -151,25 +135,28 @@ std::string ProtocolSession::Run(const CommandLine& cmd, bool& ok) {
     const int size = game_.Size();
     if (n == "play") {
         int x = 0, y = 0;
-        if (!ParseInt(a[0], 0, size - 1, x) || !ParseInt(a[1], 0, size - 1, y) || !ParseInt(a[2], 0, 1, color))
+        if (!ParseDecimal(a[0], 0, size - 1, x) || !ParseDecimal(a[1], 0, size - 1, y) ||
+            !ParseDecimal(a[2], 0, 1, color))
             return {};
         if (!game_.Play(color + 1, x + 1, y + 1)) return {};
         ok = true;
         return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(color);
     }
-    if (!ParseInt(a[0], 0, 1, color)) return {};
+    if (!ParseDecimal(a[0], 0, 1, color)) return {};
     Budget budget;
     budget.timeMs = settings_.defaultTimeMs;
     budget.seed = seed_;
     budget.threads = settings_.threads;
     budget.tuning = settings_.tuning;
+    budget.stop = settings_.stop;
     if (n == "gen_move_with_time") {
-        if (!ParseInt(a[1], 1, kMaxTimeMs, budget.timeMs)) return {};
+        if (!ParseDecimal(a[1], 1, kMaxThinkMs, budget.timeMs)) return {};
     } else if (n == "gen_move_with_complexity") {
         int complexity = 0;
-        if (!ParseInt(a[1], 0, 100, complexity)) return {};
+        if (!ParseDecimal(a[1], 0, 100, complexity)) return {};
         budget.playouts = PlayoutsForComplexity(complexity);
     }
+    if (settings_.fixedPlayouts > 0) budget.playouts = settings_.fixedPlayouts;
     std::string reply;
     ok = GenMove(color, budget, reply);
     return reply;

@@ -18,7 +18,7 @@
 //                                       captured or enclosed
 //   gen_move COLOR                    = ID gen_move X Y COLOR: the dot COLOR would play, placed not;
 //                                       the strong level thinks for the session's default time
-//   gen_move_with_time COLOR MS       the same in MS milliseconds (1..3600000)
+//   gen_move_with_time COLOR MS       the same in MS milliseconds (1..600000, ten minutes)
 //   gen_move_with_complexity COLOR N  the same on a fixed playout budget, N 0..100 mapped onto
 //                                       1000 * 2^(N/10) playouts (1000 .. 1024000), seeded by SEED,
 //                                       so the answer is the same every time
@@ -29,8 +29,19 @@
 // a line over kMaxLineBytes) gets `? ID NAME` with as much of ID and NAME
 // as the line has, and changes nothing; a blank line is no command and gets
 // no answer. gen_move* answer `?` on a full field.
+//
+// Every number is read exactly (core/decimal.h) and checked against its
+// range; one past it, however many digits long, is refused like any other
+// bad argument. The ID is echoed byte for byte, a NUL byte included.
+//
+// A driver may go on sending while the engine thinks. The session itself
+// reads no input: its owner reads on and sets SessionSettings::stop when a
+// quit (IsQuit) or the end of the input arrives; every think then ends at
+// once with the best dot found so far, and the lines behind it are
+// answered in order.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,6 +54,8 @@
 namespace kn::match {
 
 inline constexpr std::size_t kMaxLineBytes = 4096;
+// The longest think gen_move_with_time and the engine mode's --time allow.
+inline constexpr int kMaxThinkMs = 600000;
 
 // One command line split into its tokens.
 struct CommandLine {
@@ -53,6 +66,10 @@ struct CommandLine {
 // of one token has an ID and no NAME.
 bool SplitCommandLine(std::string_view line, CommandLine& out);
 
+// The line is a quit the session would take (tooLong: it was cut, and is
+// refused): what its owner's reader stops a think on.
+bool IsQuit(std::string_view line, bool tooLong);
+
 // The playouts gen_move_with_complexity spends for complexity n, 0..100.
 std::uint64_t PlayoutsForComplexity(int n);
 
@@ -62,6 +79,13 @@ struct SessionSettings {
     int threads = 0;           // the strong engine's threads (0: the machine's)
     int helperThreads = -1;    // the levels' helper threads (-1: the machine's)
     strong::Tuning tuning;     // the strong engine's search settings
+    // When not 0, every gen_move* of the strong engine spends this fixed
+    // playout count instead of its time or complexity (the fuzz target's
+    // bound on its work).
+    std::uint64_t fixedPlayouts = 0;
+    // Not owned; when set, it outlives the session. Once it is true, every
+    // think stops at once and answers the best dot found so far.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 class ProtocolSession {

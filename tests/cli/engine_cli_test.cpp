@@ -81,6 +81,11 @@ public:
         if (to_ >= 0) close(to_);
         to_ = -1;
     }
+    // Nobody reads the engine's answers any more.
+    void CloseOutput() {
+        if (from_ >= 0) close(from_);
+        from_ = -1;
+    }
     // The exit code, once the program has ended (-1 if it was killed).
     int Wait() {
         int status = 0;
@@ -139,6 +144,90 @@ TEST(EngineCli, TheEndOfInputEndsIt) {
     engine.CloseInput();
     EXPECT_EQ(engine.Line(), "= 3 gen_move 0 1 1");  // the first free neighbour, columns first
     EXPECT_TRUE(engine.OutputEnded());
+    EXPECT_EQ(engine.Wait(), 0);
+}
+
+// Numbers past 2^32 once wrapped onto 0 and 1 and placed dots; each is
+// refused, and the crossings they named stay free.
+TEST(EngineCli, NumbersOutOfRangeAreRefused) {
+    EngineProcess engine({"--level", "2"});
+    const std::vector<std::pair<std::string, std::string>> session = {
+        {"1 init 15 15 1", "= 1 init"},
+        {"2 play 0 0 4294967296", "? 2 play"},
+        {"3 play 1 1 4294967297", "? 3 play"},
+        {"4 gen_move 4294967297", "? 4 gen_move"},
+        {"5 play 4294967296 0 0", "? 5 play"},
+        {"6 init 15 15 18446744073709551616", "? 6 init"},
+        {"7 gen_move_with_time 0 600001", "? 7 gen_move_with_time"},
+        {"8 play 0 0 1", "= 8 play 0 0 1"},
+        {"9 play 1 1 0", "= 9 play 1 1 0"},
+        {"10 undo", "= 10 undo"},
+        {"11 undo", "= 11 undo"},
+        {"12 undo", "? 12 undo"},
+    };
+    for (const auto& [line, answer] : session) {
+        engine.Send(line + "\n");
+        EXPECT_EQ(engine.Line(), answer) << line;
+    }
+}
+
+// An ID comes back byte for byte, a NUL byte inside it too, one answer
+// per line.
+TEST(EngineCli, AnIdWithANulByteComesBackWhole) {
+    EngineProcess engine({"--level", "2"});
+    const std::string id("a\0b", 3);
+    engine.Send(id + " name\n" + id + " frob\n2 version\n");
+    EXPECT_EQ(engine.Line(), "= " + id + " name Krannovelt");
+    EXPECT_EQ(engine.Line(), "? " + id + " frob");
+    EXPECT_EQ(engine.Line(), "= 2 version 1.0.0.25");
+}
+
+// A quit sent during a long think of the strong level stops it: the think
+// still answers (the best dot found so far), the lines sent meanwhile are
+// answered in their order after it, and the process ends. Each answer is
+// waited for at most 20 s, a third of the think asked for. Level 3, which
+// takes no time budget, answers the same lines in the same order.
+TEST(EngineCli, AQuitDuringAThinkIsHeard) {
+    for (const char* level : {"", "3"}) {
+        SCOPED_TRACE(level);
+        EngineProcess engine(*level ? std::vector<std::string>{"--level", level}
+                                    : std::vector<std::string>{"--threads", "1"});
+        engine.Send("1 init 15 15 1\n");
+        EXPECT_EQ(engine.Line(), "= 1 init");
+        engine.Send("2 gen_move_with_time 0 60000\n");
+        usleep(200000);  // the think has begun
+        engine.Send("3 name\n4 quit\n5 version\n");
+        EXPECT_TRUE(std::regex_match(engine.Line(), std::regex(R"(= 2 gen_move_with_time \d+ \d+ 0)")));
+        EXPECT_EQ(engine.Line(), "= 3 name Krannovelt");
+        EXPECT_EQ(engine.Line(), "= 4 quit");
+        EXPECT_TRUE(engine.OutputEnded());
+        EXPECT_EQ(engine.Wait(), 0);
+    }
+}
+
+// The end of the input during a think stops it the same way: the think's
+// answer, then the end.
+TEST(EngineCli, TheEndOfInputDuringAThinkIsHeard) {
+    EngineProcess engine({"--threads", "1"});
+    engine.Send("1 init 20 20 1\n2 play 9 9 0\n");
+    EXPECT_EQ(engine.Line(), "= 1 init");
+    EXPECT_EQ(engine.Line(), "= 2 play 9 9 0");
+    engine.Send("3 gen_move_with_time 1 60000\n");
+    usleep(200000);
+    engine.CloseInput();
+    EXPECT_TRUE(std::regex_match(engine.Line(), std::regex(R"(= 3 gen_move_with_time \d+ \d+ 1)")));
+    EXPECT_TRUE(engine.OutputEnded());
+    EXPECT_EQ(engine.Wait(), 0);
+}
+
+// Nobody reading the answers any more is the end of the session, not a
+// death by SIGPIPE.
+TEST(EngineCli, AClosedOutputEndsTheSession) {
+    EngineProcess engine({"--level", "2"});
+    engine.Send("1 name\n");
+    EXPECT_EQ(engine.Line(), "= 1 name Krannovelt");
+    engine.CloseOutput();
+    engine.Send("2 name\n");
     EXPECT_EQ(engine.Wait(), 0);
 }
 
@@ -205,6 +294,16 @@ std::string Contents(const fs::path& path) {
     return s.str();
 }
 
+// No input at all, an empty one or none open, is an ended session: no
+// answer, exit 0, and no wait for a line that cannot come.
+TEST(EngineCli, NoInputAtAllEndsIt) {
+    for (const char* input : {"</dev/null", "<&-"}) {
+        const CliRun r = RunCli(std::string("engine --level 2 ") + input);
+        EXPECT_EQ(r.exitCode, 0) << input << r.err;
+        EXPECT_EQ(r.out, "") << input;
+    }
+}
+
 // The CLI's own engine mode as the external program plays exactly the
 // games that the same level plays in-process.
 TEST(MatchCli, AnExternalLevelPlaysTheGamesOfTheBuiltInOne) {
@@ -268,6 +367,7 @@ TEST(MatchCli, HelpNamesTheEngineModeAndTheMatch) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("krannovelt-cli engine [--level 2|3]"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("krannovelt-cli match --red ENGINE --green ENGINE"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("KN_ENGINE_MEMORY (the memory in MB"), std::string::npos) << r.out;
 }
 
 // The search's settings come from KN_ENGINE_* in the CLI only; a bad one is
@@ -279,7 +379,12 @@ TEST(MatchCli, ABadEngineSettingIsNamed) {
         EXPECT_NE(r.err.find("KN_ENGINE_C must be a number from 0 to 100"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "") << command;
     }
-    const CliRun good = RunCli("engine --threads 1 </dev/null", "KN_ENGINE_RAVE=0 KN_ENGINE_C=0.9 ");
+    // The memory bound must leave each of the eight threads' trees room.
+    const CliRun small = RunCli("engine </dev/null", "KN_ENGINE_MEMORY=4 ");
+    EXPECT_EQ(small.exitCode, 2);
+    EXPECT_NE(small.err.find("KN_ENGINE_MEMORY must be a number from 8 to 65536"), std::string::npos) << small.err;
+    const CliRun good =
+        RunCli("engine --threads 1 </dev/null", "KN_ENGINE_RAVE=0 KN_ENGINE_C=0.9 KN_ENGINE_MEMORY=64 ");
     EXPECT_EQ(good.exitCode, 0) << good.err;
 }
 

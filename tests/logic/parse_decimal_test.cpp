@@ -1,7 +1,8 @@
-// ParseDecimal: the range's edges, what is not a number, and no overflow.
+// ParseDecimal into a long long, as the review's options read it: the
+// range's edges, what is not a number, and no overflow.
 #include <gtest/gtest.h>
 
-#include "core/parse_decimal.h"
+#include "core/decimal.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ struct Case {
     long long value;
 };
 
-TEST(ParseDecimal, TakesDigitsInRangeOnly) {
+TEST(ParseDecimalIntoLongLong, TakesDigitsInRangeOnly) {
     const Case cases[] = {
         {"1", 1, 8, true, 1},          {"8", 1, 8, true, 8},         {"9", 1, 8, false, 0},
         {"0", 1, 8, false, 0},         {"08", 1, 8, true, 8},        {"", 0, 100, false, 0},

@@ -1,11 +1,14 @@
 // The engine protocol's answers, line by line, for a session at level 2.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/decimal.h"
 #include "match/protocol_session.h"
+#include "support/case_name.h"
 
 namespace kn::match {
 namespace {
@@ -107,13 +110,18 @@ TEST(ProtocolSession, RefusedLinesChangeNothing) {
     const GameRecord before = session.Game();
     for (const char* line :
          {"8 play 4 4 0", "9 play 4 4 1", "10 play 9 9 1", "11 init 15 16 3", "12 init 5 5 3", "13 play 20 20 0",
-          "14 play 1 1 7", "15 gen_move 3", "16 undo now", "17 nonsense", "18", "19 play 1 1 0 extra"}) {
+          "14 play 1 1 7", "15 gen_move 3", "16 undo now", "17 nonsense", "18", "19 play 1 1 0 extra",
+          // Numbers one past 2^32 and 2^64 and beyond: each refused, none wrapped onto a small one.
+          "20 play 0 0 4294967296", "21 play 1 1 4294967297", "22 play 4294967296 0 0",
+          "23 play 0 18446744073709551616 0", "24 gen_move 4294967297", "25 gen_move 18446744073709551617",
+          "26 gen_move_with_time 0 4294967297", "27 gen_move_with_complexity 1 4294967296",
+          "28 init 4294967311 4294967311 1", "29 play 1 1 00000000002"}) {
         SCOPED_TRACE(line);
         EXPECT_EQ(session.Answer(line)[0], '?');
         EXPECT_TRUE(SameGame(before, session.Game()));
     }
     // A suggestion places nothing either.
-    EXPECT_EQ(session.Answer("20 gen_move 1")[0], '=');
+    EXPECT_EQ(session.Answer("30 gen_move 1")[0], '=');
     EXPECT_TRUE(SameGame(before, session.Game()));
 }
 
@@ -201,6 +209,76 @@ TEST(ProtocolSession, TheStrongLevelRepeatsItselfOnAFixedBudget) {
         EXPECT_EQ(reply.args[3], t.color);
     }
 }
+
+}  // namespace
+}  // namespace kn::match
+
+namespace kn::match {
+namespace {
+
+// The quit its owner's reader stops a think on is exactly the quit the
+// session takes.
+TEST(ProtocolSession, IsQuitAgreesWithTheSession) {
+    struct Row {
+        const char* line;
+        bool tooLong;
+    };
+    for (const Row r : {Row{"1 quit", false}, Row{"x\tquit \r", false}, Row{"1 quit now", false}, Row{"quit", false},
+                        Row{"1 Quit", false}, Row{"1 quit", true}, Row{"", false}, Row{"1 quitting", false}}) {
+        SCOPED_TRACE(r.line);
+        ProtocolSession session(LevelTwo());
+        const std::string answer = session.Answer(r.line, r.tooLong);
+        EXPECT_EQ(IsQuit(r.line, r.tooLong), !answer.empty() && answer[0] == '=');
+        EXPECT_EQ(IsQuit(r.line, r.tooLong), session.Finished());
+    }
+}
+
+struct StoppedCase {
+    const char* what;
+    EngineKind kind;
+};
+
+class StoppedThink : public ::testing::TestWithParam<StoppedCase> {};
+
+// Once the owner's stop flag is set (a quit or the end of the input heard
+// during a think), every think ends at once, and still answers a free
+// crossing of the asked colour; the longest think allowed is ten minutes,
+// a millisecond more is refused.
+TEST_P(StoppedThink, AnswersAtOnceWithAFreeCrossing) {
+    std::atomic<bool> stop{true};
+    SessionSettings settings;
+    settings.kind = GetParam().kind;
+    settings.threads = 1;
+    settings.helperThreads = 0;
+    settings.stop = &stop;
+    ProtocolSession session(settings);
+    // Red's dot at (4, 4) surrounded on three sides: a position with
+    // threats for the levels' searches to look at.
+    for (const char* line : {"1 init 15 15 3", "2 play 4 4 0", "3 play 3 4 1", "4 play 4 3 1", "5 play 5 4 1",
+                             "6 play 8 8 0", "7 play 9 9 1"})
+        ASSERT_EQ(session.Answer(line)[0], '=') << line;
+    const GameRecord before = session.Game();
+    EXPECT_EQ(session.Answer("8 gen_move_with_time 0 600001"), "? 8 gen_move_with_time");
+    for (const char* line : {"9 gen_move_with_time 0 600000", "10 gen_move 1", "11 gen_move_with_complexity 0 100"}) {
+        SCOPED_TRACE(line);
+        CommandLine reply;
+        ASSERT_TRUE(SplitCommandLine(session.Answer(line), reply));
+        ASSERT_EQ(reply.id, "=");
+        ASSERT_EQ(reply.args.size(), 4u);
+        int x = -1, y = -1, color = -1;
+        ASSERT_TRUE(ParseDecimal(reply.args[1], 0, 14, x) && ParseDecimal(reply.args[2], 0, 14, y) &&
+                    ParseDecimal(reply.args[3], 0, 1, color));
+        EXPECT_TRUE(session.Game().Free(x + 1, y + 1));
+        EXPECT_EQ(color, std::string(line).find("gen_move 1") != std::string::npos ? 1 : 0);
+    }
+    EXPECT_TRUE(SameGame(before, session.Game()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StoppedThink,
+                         ::testing::Values(StoppedCase{"strong", EngineKind::Strong},
+                                           StoppedCase{"level 2", EngineKind::Level2},
+                                           StoppedCase{"level 3", EngineKind::Level3}),
+                         kn::testing::CaseName<::testing::TestParamInfo<StoppedCase>>);
 
 }  // namespace
 }  // namespace kn::match

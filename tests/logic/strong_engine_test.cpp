@@ -312,5 +312,59 @@ TEST(StrongEngine, StopsWithinItsBudget) {
     EXPECT_EQ(g.s().Board[b.col][b.row], CellEmpty);
 }
 
+// A long think at a small memory bound: the trees together stay within it
+// (after filling most of it), the dot is still the one that matters, and a
+// fixed count and seed still give the same answer. The default bound lets
+// the same think hold more, so it is the bound that kept it.
+TEST(StrongEngine, KeepsItsTreesWithinTheMemoryBound) {
+    constexpr int kSmallMb = 2;
+    constexpr std::size_t kSmall = std::size_t{kSmallMb} << 20;
+    for (const int threads : {1, 2, 3}) {
+        SCOPED_TRACE(::testing::Message() << "threads " << threads);
+        Game g = OpenRing();
+        Limits l = Fixed(40000, 3, threads);
+        l.tuning.memoryMb = kSmallMb;
+        Engine engine, again;
+        const Suggestion a = engine.Think(g.s(), 1, l);
+        EXPECT_EQ((std::pair{a.col, a.row}), (std::pair{9, 6}));
+        EXPECT_LE(engine.MemoryBytes(), kSmall);
+        EXPECT_GT(engine.MemoryBytes(), kSmall / 2);
+        const Suggestion b = again.Think(g.s(), 1, l);
+        EXPECT_EQ((std::pair{a.col, a.row}), (std::pair{b.col, b.row}));
+        EXPECT_EQ(a.winRate, b.winRate);
+    }
+    Game g = OpenRing();
+    Engine unbound;
+    unbound.Think(g.s(), 1, Fixed(40000, 3, 2));
+    EXPECT_GT(unbound.MemoryBytes(), 2 * kSmall);
+}
+
+// Move after move at a small bound, the thread count changing between
+// moves: the bound holds after every answer, the answers are free
+// crossings, and the tree below the dots played is still kept.
+TEST(StrongEngine, KeepsTheBoundFromMoveToMove) {
+    constexpr int kSmallMb = 3;
+    Game g(15);
+    g.Dots(1, {{7, 7}});
+    g.Dots(2, {{8, 8}});
+    Engine engine;
+    int side = 1, kept = 0;
+    for (const int threads : {4, 4, 4, 1, 1, 2, 2}) {
+        Limits l;
+        l.timeMs = 120;
+        l.threads = threads;
+        l.tuning.memoryMb = kSmallMb;
+        const Suggestion a = engine.Think(g.s(), side, l);
+        SCOPED_TRACE(::testing::Message() << "threads " << threads << " side " << side);
+        ASSERT_TRUE(OnField(g.s(), a.col, a.row));
+        ASSERT_EQ(g.s().Board[a.col][a.row], CellEmpty);
+        EXPECT_LE(engine.MemoryBytes(), std::size_t{kSmallMb} << 20);
+        kept += a.rootVisits > a.playouts;
+        g.Put(side, a.col, a.row);
+        side = 3 - side;
+    }
+    EXPECT_GE(kept, 3);
+}
+
 }  // namespace
 }  // namespace kn::testing
