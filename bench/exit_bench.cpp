@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMessageBox>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -39,6 +41,11 @@ void PrintNow() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The file dialog's size goes to a folder of the run's own, not the
+    // user's settings.
+    QTemporaryDir settings;
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, settings.path());
     QApplication app(argc, argv);
     SetUpApplication(app);
     const bool windows = argc > 1 && std::strcmp(argv[1], "windows") == 0;
