@@ -18,6 +18,8 @@ inline constexpr const char* kQuitQuestion = "Вы уверены что хот�
 inline constexpr const char* kNewGameQuestion = "Вы уверены что хотите всё сначала";
 inline constexpr const char* kLoadQuestion = "Вы Уверены что хотите стереть информацию о текущей игре";
 inline constexpr const char* kBadFile = "Неправильный файл";
+// A game named on the command line that is not there; its name follows.
+inline constexpr const char* kNoSuchFile = "Нет такого файла ";
 inline constexpr const char* kSizeCaption = "Кол-во столбцов";
 inline constexpr const char* kSizePrompt = "Введите число от 10 до ";
 inline constexpr const char* kFileFilter = "Игра в точки (*.knv)|*.knv";

@@ -19,7 +19,9 @@ void PodskazClick(GameState& s, Host& host) {
     host.SetCaption(caption);
     host.SetProgress(0);
     s.ComputerBusy = 0;
-    if (!found) return;
+    // A window closed while the engine thought shows nothing more: the
+    // flash would keep the program running for its second and a half.
+    if (!found || !host.ProcessMessages()) return;
 
     FlashDot(s, host, side, col, row);
 }

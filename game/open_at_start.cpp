@@ -61,7 +61,15 @@ std::string StartFileName(const std::string& given) {
 
 void OpenAtStart(GameState& s, Host& host, const std::string& given) {
     if (s.FieldShown == 0) FormPaint(s, host);
-    LoadGameFile(s, host, StartFileName(given));
+    const std::string name = StartFileName(given);
+    // A mistyped name or a file moved away since: "Неправильный файл" would
+    // blame a file that is not even there.
+    std::error_code ec;
+    if (std::filesystem::status(name, ec).type() == std::filesystem::file_type::not_found) {
+        host.ShowMessage(text::kNoSuchFile + Quoted(name));
+        return;
+    }
+    LoadGameFile(s, host, name);
 }
 
 }  // namespace kn

@@ -37,9 +37,11 @@ StartRequest ReadStartArguments(const std::vector<std::string>& args);
 // given, so that the name still leads to the file the user meant.
 std::string StartFileName(const std::string& given);
 
-// Loads the file named on the command line into the new game. The window's
-// first paint, which resets the game, is run first when it has not come yet,
-// so that it cannot wipe the loaded game afterwards.
+// Loads the file named on the command line into the new game, as
+// LoadGameFile does; a name that leads to no file gets "Нет такого файла"
+// with the name instead of "Неправильный файл". The window's first paint,
+// which resets the game, is run first when it has not come yet, so that it
+// cannot wipe the loaded game afterwards.
 void OpenAtStart(GameState& s, Host& host, const std::string& given);
 
 }  // namespace kn

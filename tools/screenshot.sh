@@ -11,8 +11,8 @@ cd "$(dirname "$0")/.."
 out=${1:-docs/screenshot.png}
 build=${BUILD_DIR:-build}
 
-# The virtual X server is needed only here, not by the game or its tests.
-sh tools/setup.sh xvfb xauth
+# The virtual X server (also used by the window-manager tests).
+sh tools/setup.sh
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target krannovelt_screenshot_driver -j"$(nproc)"

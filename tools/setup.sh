@@ -7,7 +7,7 @@ PACKAGES="g++ make cmake pkg-config qt6-base-dev qt6-translations-l10n fonts-dej
 libgtest-dev libbenchmark-dev clang libclang-rt-14-dev \
 desktop-file-utils appstream shared-mime-info hicolor-icon-theme dpkg-dev libxml2-utils lintian \
 qt6-httpserver-dev qt6-websockets-dev libqt6sql6-sqlite libqt6sql6-psql libsodium-dev nlohmann-json3-dev \
-qt6-charts-dev libqt6opengl6-dev postgresql chromium nodejs openssl $*"
+qt6-charts-dev libqt6opengl6-dev postgresql chromium nodejs openssl xvfb xauth openbox $*"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

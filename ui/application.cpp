@@ -1,12 +1,16 @@
 #include "ui/application.h"
 
+#include <functional>
+
 #include <QApplication>
+#include <QEvent>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
 #include <QTimer>
 #include <QTranslator>
+#include <QWindow>
 
 #include "core/texts.h"
 #include "ui/app_picture.h"
@@ -16,6 +20,37 @@
 #ifndef KRANNOVELT_APP_ID
 #error "KRANNOVELT_APP_ID must be defined by the build"
 #endif
+
+namespace {
+
+// Runs a task once the window is first on screen. A window manager places
+// a new window only after it was asked to show it, so until its first
+// expose the window stands at the screen's corner as far as Qt knows, and
+// a box centred over it would stand there too. The task runs from the
+// message loop, after the expose itself has been handled.
+class AfterFirstExpose final : public QObject {
+public:
+    AfterFirstExpose(QWindow* window, QObject* context, std::function<void()> task)
+        : QObject(window), context_(context), task_(std::move(task)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, context_, std::move(task_));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QObject* context_;
+    std::function<void()> task_;
+};
+
+}  // namespace
 
 void SetUpApplication(QApplication& app) {
     // The display name is left to default to the application name: set
@@ -43,5 +78,10 @@ void StartMainWindow(TForm1& form1, const kn::StartRequest& start) {
     form1.show();
     if (start.kind != kn::StartRequest::Kind::OpenFile) return;
     const std::string file = start.file;
-    QTimer::singleShot(0, &form1, [&form1, file] { kn::OpenAtStart(form1.State(), form1.Host(), file); });
+    auto open = [&form1, file] { kn::OpenAtStart(form1.State(), form1.Host(), file); };
+    QWindow* window = form1.windowHandle();
+    if (window && !window->isExposed())
+        new AfterFirstExpose(window, &form1, open);
+    else
+        QTimer::singleShot(0, &form1, open);
 }

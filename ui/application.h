@@ -11,6 +11,6 @@ class TForm1;
 void SetUpApplication(QApplication& app);
 
 // Shows the main window and, when the command line named a saved game,
-// opens it as soon as the message loop runs: over the window on screen, so
-// that "Неправильный файл" for a bad file stands over the new game.
+// opens it once the window is on screen at the place the desktop gave it,
+// so that "Неправильный файл" for a bad file stands over the new game.
 void StartMainWindow(TForm1& form1, const kn::StartRequest& start);

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QMimeDatabase>
 
+#include "ui/file_dialog_size.h"
 #include "ui/text_fit.h"
 
 namespace {
@@ -48,7 +49,11 @@ QString AskGameFileName(QWidget* parent, GameFileDialog kind, const QString& tit
     }
     auto* columns = new RussianFileColumns(&dialog);
     dialog.setProxyModel(columns);
-    if (dialog.exec() != QDialog::Accepted) return {};
+
+    SizeFileDialog(dialog);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    RememberFileDialogSize(dialog);
+    if (!accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.first();
 }

@@ -16,8 +16,8 @@
 #include "game/open_at_start.h"
 #include "history/history.h"
 #include "history/saved_game.h"
-#include "support/file_bytes.h"
 #include "support/case_name.h"
+#include "support/file_bytes.h"
 #include "support/play.h"
 
 namespace kn {
@@ -170,6 +170,8 @@ struct BadStart {
     const char* what;
     const char* name;      // under the test's folder
     const char* contents;  // nullptr: no file of that name
+    const char* linkTo;    // not null: `name` is a symbolic link to this, under the folder
+    bool missing;          // the message says the file is not there, instead of "Неправильный файл"
 };
 
 class OpenAtStartBad : public OpenAtStartFiles, public ::testing::WithParamInterface<BadStart> {};
@@ -177,9 +179,12 @@ class OpenAtStartBad : public OpenAtStartFiles, public ::testing::WithParamInter
 TEST_P(OpenAtStartBad, GivesTheMessageOverANewGame) {
     const BadStart& c = GetParam();
     if (c.contents) WriteFile(dir / c.name, c.contents);
+    if (c.linkTo) fs::create_symlink(dir / c.linkTo, dir / c.name);
     Started a;
     OpenAtStart(*a.state, a.host, (dir / c.name).string());
-    EXPECT_EQ(a.host.messages, std::vector<std::string>{text::kBadFile});
+    const std::string expected =
+        c.missing ? std::string(text::kNoSuchFile) + "«" + (dir / c.name).string() + "»" : text::kBadFile;
+    EXPECT_EQ(a.host.messages, std::vector<std::string>{expected});
     EXPECT_TRUE(a.host.confirmations.empty());
 
     Started fresh;
@@ -193,14 +198,18 @@ TEST_P(OpenAtStartBad, GivesTheMessageOverANewGame) {
     EXPECT_EQ(a.state->Board[8][8], CellRed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, OpenAtStartBad,
-    ::testing::Values(BadStart{"no such file", "missing.knv", nullptr}, BadStart{"a folder", ".", nullptr},
-                      BadStart{"an empty file", "empty.knv", ""},
-                      BadStart{"another file type", "notes.knv", "Ombrelunaquestrix - Krannovelt ver.0.2\r\n"},
-                      BadStart{"a broken game line", "broken.knv",
-                               "Ombrelunaquestrix - Krannovelt ver.0.1\r\n15;15;0;0;9;9;\r\n"}),
-    testing::CaseName<::testing::TestParamInfo<BadStart>>);
+INSTANTIATE_TEST_SUITE_P(Table, OpenAtStartBad,
+                         ::testing::Values(BadStart{"no such file", "missing.knv", nullptr, nullptr, true},
+                                           BadStart{"no such folder", "gone/game.knv", nullptr, nullptr, true},
+                                           BadStart{"a link to no file", "link.knv", nullptr, "moved.knv", true},
+                                           BadStart{"a folder", ".", nullptr, nullptr, false},
+                                           BadStart{"an empty file", "empty.knv", "", nullptr, false},
+                                           BadStart{"another file type", "notes.knv",
+                                                    "Ombrelunaquestrix - Krannovelt ver.0.2\r\n", nullptr, false},
+                                           BadStart{"a broken game line", "broken.knv",
+                                                    "Ombrelunaquestrix - Krannovelt ver.0.1\r\n15;15;0;0;9;9;\r\n",
+                                                    nullptr, false}),
+                         testing::CaseName<::testing::TestParamInfo<BadStart>>);
 
 }  // namespace
 }  // namespace kn

@@ -155,6 +155,21 @@ TEST(Hint, FlashesTheEnginesDotForTheSideToMoveAndPlacesNothing) {
     EXPECT_EQ(g.host.waits.size(), 6u);
 }
 
+// A window closed while the engine thinks about the hint ends the hint
+// there: no flash, which would keep the closed program running.
+TEST(Hint, AClosingWindowEndsItWithoutTheFlash) {
+    StrongGame g;
+    Press(*g.s, g.host, 8, 8);
+    g.host.StrongEngine()->playouts = 0;
+    g.host.StrongEngine()->timeMs = 3600 * 1000;
+    g.host.closeRequested = true;
+    g.host.canvas.Clear();
+    PodskazClick(*g.s, g.host);
+    EXPECT_TRUE(g.host.waits.empty());
+    EXPECT_TRUE(g.host.canvas.Of(Prim::Ellipse).empty());
+    EXPECT_EQ(g.s->ComputerBusy, 0);
+}
+
 TEST(Hint, IsOffInEditingAndOnAFullBoard) {
     StrongGame g;
     ProtKompClick(*g.s, g.host);

@@ -1,6 +1,8 @@
 // The game started with a saved game on its command line, as a double click
 // on the file starts it: the window opens with that game, or with a new game
-// under "Неправильный файл"; and the program's answers to other arguments.
+// under "Неправильный файл" (or, for a name that leads to no file, a message
+// that names it), placed over the window once it is on screen; and the
+// program's answers to other arguments.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include "core/texts.h"
 #include "game/open_at_start.h"
@@ -105,36 +108,49 @@ void OpenAtStartTest::theSavedGameOpensInTheWindow() {
 void OpenAtStartTest::aBadFileGivesTheMessageOverANewGame_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("contents");  // null: no such file
-    QTest::newRow("no such file") << QStringLiteral("missing.knv") << QByteArray();
-    QTest::newRow("not a saved game") << QStringLiteral("notes.knv") << QByteArray("Dots\r\n15;15;\r\n");
+    QTest::addColumn<bool>("missing");         // the message names the file that is not there
+    QTest::newRow("no such file") << QStringLiteral("missing.knv") << QByteArray() << true;
+    QTest::newRow("not a saved game") << QStringLiteral("notes.knv") << QByteArray("Dots\r\n15;15;\r\n") << false;
     QTest::newRow("a dot off the field") << QStringLiteral("off.knv")
                                          << QByteArray(
                                                 "Ombrelunaquestrix - Krannovelt ver.0.1\r\n15;15;0;0;1;1;\r\n"
-                                                "1;1;16;2;\r\n2;1;0;0;\r\n");
+                                                "1;1;16;2;\r\n2;1;0;0;\r\n")
+                                         << false;
 }
 
 void OpenAtStartTest::aBadFileGivesTheMessageOverANewGame() {
     QFETCH(QString, name);
     QFETCH(QByteArray, contents);
+    QFETCH(bool, missing);
     QTemporaryDir dir;
     const QString file = dir.filePath(name);
     if (!contents.isNull()) Write(file, contents);
 
     TForm1 form;
     QString text, title;
-    bool windowShown = false;
+    bool windowShown = false, windowExposed = false;
     QWidget* over = nullptr;
+    QRect windowFrame, boxFrame;
     uitest::ModalAnswer message([&](QWidget* w) {
         windowShown = form.isVisible();
+        windowExposed = form.windowHandle() && form.windowHandle()->isExposed();
         over = w->parentWidget();
+        windowFrame = form.frameGeometry();
+        boxFrame = w->frameGeometry();
         uitest::ClickButton(QMessageBox::Ok, &text, &title)(w);
     });
     StartWith(form, file);
     QTRY_VERIFY(message.Seen());
-    QCOMPARE(text, T(kn::text::kBadFile));
+    const QString expected = missing ? T(kn::text::kNoSuchFile) + T("«") + QFileInfo(file).absoluteFilePath() + T("»")
+                                     : T(kn::text::kBadFile);
+    QCOMPARE(text, expected);
     QCOMPARE(title, QStringLiteral("Krannovelt"));
     QVERIFY2(windowShown, "the message comes over the window on screen");
     QCOMPARE(over, static_cast<QWidget*>(&form));
+    // Only once the window is on screen does it stand where the desktop put
+    // it; a box placed before would stand at the screen's corner.
+    QVERIFY2(windowExposed, "the message waits for the window to be on screen");
+    QVERIFY2(windowFrame.contains(boxFrame.center()), "the message stands over the window");
 
     // A new game, ready to play.
     QTRY_VERIFY(!form.Field()->FormPaintDue());

@@ -243,6 +243,7 @@ void TextFitTest::dialogsShowTheirCaptionsAndTexts_data() {
     QTest::addColumn<QString>("dialog");
     QTest::newRow("size box") << "size";
     QTest::newRow("bad file") << "badFile";
+    QTest::newRow("no such file") << "noSuchFile";
     QTest::newRow("game over") << "gameOver";
     QTest::newRow("quit question") << "quit";
     QTest::newRow("no help file") << "noHelp";
@@ -288,6 +289,8 @@ void TextFitTest::dialogsShowTheirCaptionsAndTexts() {
         uitest::ClickButton(QMessageBox::Ok)(w);
     });
     if (dialog == QLatin1String("badFile")) form.Host().ShowMessage(kn::text::kBadFile);
+    if (dialog == QLatin1String("noSuchFile"))
+        form.Host().ShowMessage(std::string(kn::text::kNoSuchFile) + "«/home/игрок/Игры/партия 1.knv»");
     if (dialog == QLatin1String("gameOver")) form.Host().ShowMessage(kn::text::kGameOver);
     if (dialog == QLatin1String("quit")) QVERIFY(form.Host().Confirm(kn::text::kQuitQuestion));
     if (dialog == QLatin1String("noHelp")) form.HelpClick();
