@@ -26,7 +26,8 @@ cmake --build build-asan -j"$JOBS" --target krannovelt_logic_tests krannovelt_so
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$JOBS" -L '^(logic|soak_small)$'
 
-# The four fuzz targets (the saved-game loader, the turn cycle, the SGF
-# import, the engine protocol), 30 s each from their seeds. A longer run:
+# The fuzz targets (the saved-game loader, the turn cycle, the SGF
+# import, the engine protocol, the server's messages, its HTTP head reader,
+# the client session), 30 s each from their seeds. A longer run:
 # sh tools/fuzz.sh SECONDS.
 sh tools/fuzz.sh 30 --fresh
