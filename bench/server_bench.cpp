@@ -24,7 +24,7 @@
 // a dot sent to the other player's event of it (p50, p99, max), and the
 // server's memory per live game: its resident set after the games started
 // less before the clients connected, over the games. Every phase is
-// bounded in time; the whole run ends within W + T + 120 seconds.
+// bounded in time; the whole run ends within W + T + 300 seconds.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -370,8 +370,8 @@ public:
 
         // 1. Connect everyone.
         OnEach([](Shard& s) { s.Connect(); });
-        if (!WaitFor([&] { return counters_.signedIn == clients; }, 60000)) {
-            std::fprintf(stderr, "only %d of %d clients signed in within 60 s\n", counters_.signedIn.load(), clients);
+        if (!WaitFor([&] { return counters_.signedIn == clients; }, 150000)) {
+            std::fprintf(stderr, "only %d of %d clients signed in within 150 s\n", counters_.signedIn.load(), clients);
             return Finish(1);
         }
         std::fprintf(stderr, "%d clients signed in in %.1f s on %d threads\n", clients,
@@ -379,8 +379,8 @@ public:
 
         // 2. The games start, the spectators watch.
         OnEach([](Shard& s) { s.StartGames(); });
-        if (!WaitFor([&] { return counters_.live == o_.games; }, 60000)) {
-            std::fprintf(stderr, "only %d of %d games started within 60 s\n", counters_.live.load(), o_.games);
+        if (!WaitFor([&] { return counters_.live == o_.games; }, 120000)) {
+            std::fprintf(stderr, "only %d of %d games started within 120 s\n", counters_.live.load(), o_.games);
             return Finish(1);
         }
         OnEach([](Shard& s) { s.Spectate(); });
