@@ -15,24 +15,6 @@ namespace {
 constexpr std::int64_t kMaxId = std::int64_t{1} << 53;
 constexpr std::int64_t kMaxMs = std::int64_t{1} << 40;
 
-struct TypeRow {
-    RequestType type;
-    const char* word;
-};
-constexpr TypeRow kTypes[] = {
-    {RequestType::Guest, "guest"},           {RequestType::Register, "register"},
-    {RequestType::Login, "login"},           {RequestType::Resume, "resume"},
-    {RequestType::Logout, "logout"},         {RequestType::Lobby, "lobby"},
-    {RequestType::Seek, "seek"},             {RequestType::CancelSeek, "cancel_seek"},
-    {RequestType::AcceptSeek, "accept_seek"}, {RequestType::MyGames, "my_games"},
-    {RequestType::History, "history"},       {RequestType::Leaderboard, "leaderboard"},
-    {RequestType::Watch, "watch"},           {RequestType::Unwatch, "unwatch"},
-    {RequestType::Play, "play"},             {RequestType::Resign, "resign"},
-    {RequestType::OfferEnd, "offer_end"},    {RequestType::AcceptEnd, "accept_end"},
-    {RequestType::DeclineEnd, "decline_end"},
-};
-static_assert(sizeof kTypes / sizeof kTypes[0] == static_cast<std::size_t>(RequestType::DeclineEnd) + 1);
-
 // Field readers: false, the value left alone, when the field is missing,
 // of another type or out of range.
 bool IntValue(const json& value, std::int64_t lo, std::int64_t hi, std::int64_t& out) {
@@ -252,7 +234,6 @@ void ReadEvent(const json& m, ServerMessage& out) {
 
 }  // namespace
 
-const char* RequestWord(RequestType type) { return kTypes[static_cast<int>(type)].word; }
 
 std::string WriteRequest(std::int64_t id, const Request& r) {
     json j = {{"id", id}, {"type", RequestWord(r.type)}};

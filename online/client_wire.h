@@ -24,9 +24,6 @@ namespace kn::online {
 // A lobby of a thousand games is a few hundred kilobytes.
 inline constexpr std::size_t kMaxServerMessageBytes = 8 * 1024 * 1024;
 
-// The request's `type` as the protocol writes it ("accept_seek").
-const char* RequestWord(RequestType type);
-
 // The request's text with its id and type, and the fields its type has
 // (the same fields ParseRequest reads; `after` only when set).
 std::string WriteRequest(std::int64_t id, const Request& request);

@@ -60,6 +60,14 @@ constexpr TypeRow kTypes[] = {
     {"offer_end", RequestType::OfferEnd},    {"accept_end", RequestType::AcceptEnd},
     {"decline_end", RequestType::DeclineEnd},
 };
+// In the enumeration's order, so that a type's row is found by its number.
+static_assert(sizeof kTypes / sizeof kTypes[0] == static_cast<std::size_t>(RequestType::DeclineEnd) + 1);
+constexpr bool InTypeOrder() {
+    for (std::size_t i = 0; i < sizeof kTypes / sizeof kTypes[0]; ++i)
+        if (static_cast<std::size_t>(kTypes[i].type) != i) return false;
+    return true;
+}
+static_assert(InTypeOrder());
 
 // A refusal while reading one field; thrown only inside ParseRequest.
 struct Refused {
@@ -221,6 +229,8 @@ json IdJson(std::optional<std::int64_t> id) { return id ? json(*id) : json(nullp
 std::string Dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 }  // namespace
+
+const char* RequestWord(RequestType type) { return kTypes[static_cast<int>(type)].word; }
 
 const char* ErrorCodeName(ErrorCode code) { return kErrors[static_cast<int>(code)].code; }
 const char* ErrorText(ErrorCode code) { return kErrors[static_cast<int>(code)].text; }

@@ -44,6 +44,8 @@ enum class RequestType : std::uint8_t {
     Guest, Register, Login, Resume, Logout, Lobby, Seek, CancelSeek, AcceptSeek, MyGames,
     History, Leaderboard, Watch, Unwatch, Play, Resign, OfferEnd, AcceptEnd, DeclineEnd,
 };
+// The request's `type` as the protocol writes it ("accept_seek").
+const char* RequestWord(RequestType type);
 
 // 1 Red, 2 Green, 0 either (a seek's colour) or none.
 const char* SideWord(int side);
