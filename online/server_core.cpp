@@ -690,7 +690,7 @@ std::int64_t ServerCore::PlayDot(LiveGame& g, int side, int col, int row, std::i
     ++dotsAccepted_;
     AppendEvent(g, EventKind::Dot, side, col, row, d.clocks,
                 EventDot(g.id, g.seq + 1, side, col, row, d.captures, g.game.CapturedRed(), g.game.CapturedGreen(),
-                         d.clocks, d.toMove));
+                         d.clocks, d.toMove, d.taken, d.freed));
     const std::int64_t seq = g.seq;
     if (played) played(seq);
     if (g.game.Over()) {

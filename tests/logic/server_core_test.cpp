@@ -8,6 +8,7 @@
 #include <map>
 #include <numeric>
 #include <random>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -111,6 +112,31 @@ std::string Code(const json& answer) { return answer.contains("error") ? answer[
 
 json Play(std::int64_t game, int col, int row) { return {{"type", "play"}, {"game", game}, {"col", col}, {"row", row}}; }
 
+using CrossingSet = std::set<std::pair<int, int>>;
+
+// The crossings whose dots are captured on the board of the rules.
+CrossingSet CapturedDots(const GameState& s) {
+    CrossingSet out;
+    for (int c = 1; c <= s.FieldCols; ++c)
+        for (int r = 1; r <= s.FieldRows; ++r)
+            if (s.Board[c][r] == CellRedCaptured || s.Board[c][r] == CellGreenCaptured) out.emplace(c, r);
+    return out;
+}
+
+CrossingSet Crossings(const json& list) {
+    CrossingSet out;
+    for (const json& c : list) out.emplace(c[0].get<int>(), c[1].get<int>());
+    return out;
+}
+
+// A client's captured set after a dot event: its taken dots in, its freed
+// ones out; a taken dot was not captured before, a freed one was.
+void ApplyTakenAndFreed(const json& dot, CrossingSet& captured) {
+    ASSERT_TRUE(dot.contains("taken") && dot.contains("freed")) << dot.dump();
+    for (const auto& c : Crossings(dot["taken"])) EXPECT_TRUE(captured.insert(c).second) << dot.dump();
+    for (const auto& c : Crossings(dot["freed"])) EXPECT_EQ(captured.erase(c), 1u) << dot.dump();
+}
+
 // Plays the sides' dots in two shuffled orders until the field is full;
 // returns the dots as played, checked one by one against a GameRecord.
 TEST(ServerCore, TwoGuestsPlayAWholeGameToTheFullBoard) {
@@ -134,6 +160,7 @@ TEST(ServerCore, TwoGuestsPlayAWholeGameToTheFullBoard) {
     int side = 1, captures = 0;
     std::int64_t lastSeq = 1;
     std::vector<json> seen;
+    std::set<std::pair<int, int>> capturedSet;
     for (int step = 0; step < 400 && !reference.Full(); ++step) {
         // The first crossing in the shuffled order the rules allow.
         int col = 0, row = 0;
@@ -165,6 +192,9 @@ TEST(ServerCore, TwoGuestsPlayAWholeGameToTheFullBoard) {
                     << "ring crossing " << c.dump() << " holds " << cell;
             }
         }
+        // The captured dots as the events tell them are the rules' own.
+        ApplyTakenAndFreed(dot, capturedSet);
+        EXPECT_EQ(capturedSet, CapturedDots(reference.State())) << "after " << col << "," << row;
         for (const json& e : events) seen.push_back(e);
         lastSeq = events.back()["seq"];
         side = 3 - side;
@@ -181,6 +211,56 @@ TEST(ServerCore, TwoGuestsPlayAWholeGameToTheFullBoard) {
     // Over: a dot now is refused, and the game is in the player's history.
     EXPECT_EQ(Code(h.Ask(1, Play(game, 1, 1))), "game_over");
     EXPECT_EQ(h.storage.CommittedEvents(game).size(), static_cast<std::size_t>(lastSeq));
+}
+
+// Green rings Red's (5, 5); Red then rings Green's ring: the four Green dots
+// are taken and Red's dot comes free. Each dot event says so, and a watcher
+// that comes later is sent the same events.
+TEST(ServerCore, ADotSaysWhichDotsItTookAndWhichItFreed) {
+    struct Step {
+        int col, row;
+        CrossingSet taken, freed;
+    };
+    const std::vector<Step> steps = {
+        {5, 5, {}, {}}, {5, 4, {}, {}}, {5, 3, {}, {}}, {4, 5, {}, {}}, {4, 4, {}, {}}, {6, 5, {}, {}},
+        {3, 5, {}, {}}, {5, 6, {{5, 5}}, {}}, {4, 6, {}, {}}, {1, 1, {}, {}}, {5, 7, {}, {}},
+        {1, 2, {}, {}}, {6, 6, {}, {}}, {1, 3, {}, {}}, {7, 5, {}, {}}, {1, 4, {}, {}},
+        {6, 4, {{5, 4}, {4, 5}, {6, 5}, {5, 6}}, {{5, 5}}},
+    };
+    Harness h;
+    h.Guest(1);
+    h.Guest(2);
+    const std::int64_t game = h.Game(1, 2, 10);
+    h.TakeEvents(1);
+    int side = 1;
+    std::vector<json> dots;
+    for (const Step& step : steps) {
+        ASSERT_EQ(Code(h.Ask(side, Play(game, step.col, step.row))), "ok") << step.col << "," << step.row;
+        const auto events = h.GameEvents(1, game);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(Crossings(events[0]["taken"]), step.taken) << events[0].dump();
+        EXPECT_EQ(Crossings(events[0]["freed"]), step.freed) << events[0].dump();
+        dots.push_back(events[0]);
+        side = 3 - side;
+    }
+    EXPECT_EQ(dots.back()["captured_green"], 4);
+    EXPECT_EQ(dots.back()["captured_red"], 0);
+
+    // A watcher after a restart catches up from the first event: the same
+    // dots, so the same captured set.
+    h.Restart();
+    h.Guest(3);
+    ASSERT_EQ(Code(h.Ask(3, {{"type", "watch"}, {"game", game}})), "ok");
+    CrossingSet captured;
+    std::size_t dotCount = 0;
+    for (const json& e : h.GameEvents(3, game)) {
+        if (e["event"] != "dot") continue;
+        ASSERT_LT(dotCount, dots.size());
+        EXPECT_EQ(e, dots[dotCount++]);
+        ApplyTakenAndFreed(e, captured);
+    }
+    EXPECT_EQ(dotCount, dots.size());
+    EXPECT_EQ(captured, (CrossingSet{{5, 4}, {4, 5}, {6, 5}, {5, 6}}));
 }
 
 struct Refusal {
