@@ -15,6 +15,7 @@
 #include "match/game_record.h"
 #include "online/bot_worker.h"
 #include "online/memory_storage.h"
+#include "online/names.h"
 #include "online/server_core.h"
 
 namespace kn::online {
@@ -40,12 +41,26 @@ public:
     }
     void Close(std::int64_t cid) { core_->Close(cid, now); }
 
-    // Sends a request and returns its answer (after the commit).
+    // Sends a request and returns its answer (after the commit, and after
+    // its password's work, done here at once as a worker would).
     json Ask(std::int64_t cid, json request) {
+        const std::int64_t id = Send(cid, std::move(request));
+        CompletePasswords();
+        Flush();
+        return Answer(cid, id);
+    }
+    // Sends a request without working out its password: its request id.
+    std::int64_t Send(std::int64_t cid, json request) {
         const std::int64_t id = nextId_++;
         request["id"] = id;
         core_->Handle(cid, request.dump(), now);
-        Flush();
+        return id;
+    }
+    void CompletePasswords() {
+        for (const PasswordJob& job : core_->TakePasswordJobs()) core_->PasswordChecked(RunPasswordJob(job), now);
+    }
+    // The answer to request id, once; {"missing": true} when none came.
+    json Answer(std::int64_t cid, std::int64_t id) {
         auto& box = answers_[cid];
         const auto it = box.find(id);
         if (it == box.end()) return json{{"missing", true}};
@@ -55,6 +70,7 @@ public:
     }
     void Raw(std::int64_t cid, const std::string& text) {
         core_->Handle(cid, text, now);
+        CompletePasswords();
         Flush();
     }
     void Flush() {
@@ -261,6 +277,47 @@ TEST(ServerCore, ADotSaysWhichDotsItTookAndWhichItFreed) {
     }
     EXPECT_EQ(dotCount, dots.size());
     EXPECT_EQ(captured, (CrossingSet{{5, 4}, {4, 5}, {6, 5}, {5, 6}}));
+}
+
+// A registration or login waits for its password's work without holding
+// up anyone else: a game's dots are answered meanwhile, and the sign-in
+// completes when the result comes back (a connection that left gets none).
+TEST(ServerCore, APasswordBeingWorkedOutHoldsUpNoOneElse) {
+    Harness h;
+    h.Guest(1);
+    h.Guest(2);
+    h.Open(3);
+    h.Open(4);
+    const std::int64_t game = h.Game(1, 2, 10);
+    const std::int64_t reg = h.Send(3, {{"type", "register"}, {"name", "Маша"}, {"password", "пароль-5678"}});
+    const std::int64_t gone = h.Send(4, {{"type", "register"}, {"name", "Даша"}, {"password", "пароль-5678"}});
+    h.Flush();
+    std::vector<PasswordJob> jobs = h.core().TakePasswordJobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_TRUE(h.Answer(3, reg).contains("missing"));
+    // The dots go on while both passwords wait.
+    EXPECT_EQ(Code(h.Ask(1, Play(game, 5, 5))), "ok");
+    EXPECT_EQ(Code(h.Ask(2, Play(game, 6, 6))), "ok");
+    // A second registration of the same name, asked meanwhile, comes back first.
+    h.Open(5);
+    EXPECT_EQ(Code(h.Ask(5, {{"type", "register"}, {"name", "маша"}, {"password", "другой-пароль"}})), "ok");
+    h.Close(4);
+    for (const PasswordJob& job : jobs) h.core().PasswordChecked(RunPasswordJob(job), h.now);
+    h.Flush();
+    EXPECT_EQ(Code(h.Answer(3, reg)), "name_taken");
+    EXPECT_TRUE(h.Answer(4, gone).contains("missing"));
+    EXPECT_FALSE(h.storage.AccountByKey(NameKey("Даша")));
+    // A login waits the same way and signs in with the password it was sent.
+    h.Open(6);
+    const std::int64_t login = h.Send(6, {{"type", "login"}, {"name", "МАША"}, {"password", "другой-пароль"}});
+    const std::int64_t wrong = h.Send(6, {{"type", "login"}, {"name", "маша"}, {"password", "пароль-5678"}});
+    h.Flush();
+    EXPECT_TRUE(h.Answer(6, login).contains("missing"));
+    EXPECT_EQ(Code(h.Ask(1, Play(game, 7, 7))), "ok");
+    h.CompletePasswords();
+    h.Flush();
+    EXPECT_EQ(Code(h.Answer(6, login)), "ok");
+    EXPECT_EQ(Code(h.Answer(6, wrong)), "wrong_password");
 }
 
 struct Refusal {
