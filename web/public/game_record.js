@@ -1,8 +1,8 @@
 // One game as the server told it: its players and clock, and its events
 // applied in the order of their numbers. The record holds no rule of the
 // game: each dot comes with its captures (the rings), the dots it took and
-// freed, and the score, and the record only keeps them for drawing. An event it already has is left
-// alone, and one that skips a number is not applied: the caller then asks
+// freed, and the score, and the record only keeps them for drawing. An
+// event it already has is left alone, and one that skips a number is not applied: the caller then asks
 // the server for what it missed (catch_up.js). An event not shaped as the
 // protocol says (event_check.js) counts its number and changes nothing.
 // No DOM here.
