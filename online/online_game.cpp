@@ -1,8 +1,25 @@
 #include "online/online_game.h"
 
+#include <cstring>
+
 #include "view/outline_recorder.h"
 
 namespace kn::online {
+namespace {
+
+bool IsCapturedDot(std::uint8_t cell) { return cell == CellRedCaptured || cell == CellGreenCaptured; }
+
+// The dots captured and freed between two boards of one game.
+void CompareCaptured(const CellTable& before, const GameState& after, Crossings& taken, Crossings& freed) {
+    for (int c = 1; c <= after.FieldCols; ++c)
+        for (int r = 1; r <= after.FieldRows; ++r) {
+            const bool was = IsCapturedDot(before[c][r]), is = IsCapturedDot(after.Board[c][r]);
+            if (is && !was) taken.emplace_back(c, r);
+            if (was && !is) freed.emplace_back(c, r);
+        }
+}
+
+}  // namespace
 
 OnlineGame::OnlineGame(const GameSetup& setup)
     : setup_(setup), record_(setup.size), clock_(setup.baseMs, setup.incrementMs) {}
@@ -30,8 +47,11 @@ std::optional<ErrorCode> OnlineGame::CheckDot(int side, int col, int row) const 
 DotOutcome OnlineGame::Play(int side, int col, int row, std::int64_t nowMs) {
     DotOutcome out;
     clock_.Stop(nowMs);
+    CellTable before;
+    std::memcpy(before, record_.State().Board, sizeof(CellTable));
     OutlineRecorder recorder(record_.State());
     record_.Play(side, col, row, recorder);
+    CompareCaptured(before, record_.State(), out.taken, out.freed);
     for (auto& ring : recorder.outlines) {
         // The walk draws its first crossing again at the end; the ring is
         // sent once round, closed by the reader.

@@ -32,6 +32,9 @@ struct GameSetup {
 
 struct DotOutcome {
     std::vector<Outline> captures;
+    // The dots this dot captured, and the captured dots it freed by taking
+    // their area over, read from the board before and after it.
+    Crossings taken, freed;
     ClockPair clocks;
     int toMove = 0;  // 0 when the dot filled the field
 };

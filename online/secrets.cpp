@@ -33,6 +33,11 @@ bool PasswordMatches(std::string_view password, const std::string& hash) {
     return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 
+void WipeSecret(std::string& secret) {
+    if (!secret.empty()) sodium_memzero(secret.data(), secret.size());
+    secret.clear();
+}
+
 std::string NewToken() {
     unsigned char bytes[32];
     randombytes_buf(bytes, sizeof bytes);

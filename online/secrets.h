@@ -17,6 +17,8 @@ bool SecretsReady();
 // (out of memory).
 std::optional<std::string> HashPassword(std::string_view password);
 bool PasswordMatches(std::string_view password, const std::string& hash);
+// Overwrites a secret's bytes (a password done with) so no copy stays.
+void WipeSecret(std::string& secret);
 // A new token: 64 hexadecimal digits from 32 random bytes.
 std::string NewToken();
 // What is stored for a token: its SHA-256 in hexadecimal.

@@ -222,17 +222,79 @@ void ServerCore::Dispatch(std::int64_t cid, Connection& c, const Request& r, std
     }
 }
 
+void ServerCore::CompleteSignIn(std::int64_t cid, Connection& c, std::int64_t requestId, const Account& a,
+                                std::int64_t nowMs) {
+    const std::string token = NewToken();
+    const std::string digest = TokenDigest(token);
+    storage_.AddToken(digest, a.id);
+    dirty_ = true;
+    Attach(c, a.id, digest, nowMs);
+    Send(cid, AnswerSignedIn(requestId, a.name, token));
+    Log("signed in: " + a.name + " from " + c.address);
+}
+
+void ServerCore::AskPassword(PendingSignIn pending, std::string password, std::string hash) {
+    const std::int64_t ticket = nextTicket_++;
+    pendingSignIns_[ticket] = std::move(pending);
+    passwordJobs_.push_back(PasswordJob{ticket, std::move(password), std::move(hash)});
+}
+
+std::vector<PasswordJob> ServerCore::TakePasswordJobs() { return std::exchange(passwordJobs_, {}); }
+
+void ServerCore::PasswordChecked(const PasswordResult& result, std::int64_t nowMs) {
+    const auto it = pendingSignIns_.find(result.ticket);
+    if (it == pendingSignIns_.end()) return;
+    const PendingSignIn p = std::move(it->second);
+    pendingSignIns_.erase(it);
+    const auto cit = connections_.find(p.connection);
+    if (cit == connections_.end()) return;  // gone while its password was worked out
+    Connection& c = cit->second;
+    if (p.type == RequestType::Register) {
+        if (!result.ok) {
+            Send(p.connection, AnswerError(p.requestId, ErrorCode::Internal));
+            return;
+        }
+        Account a;
+        a.name = p.name;
+        a.key = NameKey(p.name);
+        // Another registration of the name may have finished meanwhile.
+        if (storage_.AccountByKey(a.key)) {
+            Send(p.connection, AnswerError(p.requestId, ErrorCode::NameTaken));
+            return;
+        }
+        a.passwordHash = result.hash;
+        a.id = storage_.AddAccount(a);
+        if (a.id == 0) {
+            Send(p.connection, AnswerError(p.requestId, ErrorCode::NameTaken));
+            return;
+        }
+        Log("registered: " + a.name);
+        CompleteSignIn(p.connection, c, p.requestId, a, nowMs);
+        return;
+    }
+    const auto a = result.ok ? storage_.AccountById(p.account) : std::nullopt;
+    if (!a) {
+        Send(p.connection, AnswerError(p.requestId, ErrorCode::WrongPassword));
+        return;
+    }
+    CompleteSignIn(p.connection, c, p.requestId, *a, nowMs);
+}
+
+PasswordResult RunPasswordJob(const PasswordJob& job) {
+    PasswordResult r;
+    r.ticket = job.ticket;
+    if (job.hash.empty()) {
+        const auto hash = HashPassword(job.password);
+        r.ok = hash.has_value();
+        if (hash) r.hash = *hash;
+    } else {
+        r.ok = PasswordMatches(job.password, job.hash);
+    }
+    return r;
+}
+
 void ServerCore::SignIn(std::int64_t cid, Connection& c, const Request& r, std::int64_t nowMs) {
     const std::int64_t id = *r.id;
-    const auto signIn = [&](const Account& a) {
-        const std::string token = NewToken();
-        const std::string digest = TokenDigest(token);
-        storage_.AddToken(digest, a.id);
-        dirty_ = true;
-        Attach(c, a.id, digest, nowMs);
-        Send(cid, AnswerSignedIn(id, a.name, token));
-        Log("signed in: " + a.name + " from " + c.address);
-    };
     switch (r.type) {
     case RequestType::Guest: {
         Account a;
@@ -248,7 +310,7 @@ void ServerCore::SignIn(std::int64_t cid, Connection& c, const Request& r, std::
             Send(cid, AnswerError(id, ErrorCode::Internal));
             return;
         }
-        signIn(a);
+        CompleteSignIn(cid, c, id, a, nowMs);
         return;
     }
     case RequestType::Register: {
@@ -256,26 +318,11 @@ void ServerCore::SignIn(std::int64_t cid, Connection& c, const Request& r, std::
             Send(cid, AnswerError(id, ErrorCode::TooManyAttempts));
             return;
         }
-        Account a;
-        a.name = r.name;
-        a.key = NameKey(r.name);
-        if (storage_.AccountByKey(a.key)) {
+        if (storage_.AccountByKey(NameKey(r.name))) {
             Send(cid, AnswerError(id, ErrorCode::NameTaken));
             return;
         }
-        const auto hash = HashPassword(r.password);
-        if (!hash) {
-            Send(cid, AnswerError(id, ErrorCode::Internal));
-            return;
-        }
-        a.passwordHash = *hash;
-        a.id = storage_.AddAccount(a);
-        if (a.id == 0) {
-            Send(cid, AnswerError(id, ErrorCode::NameTaken));
-            return;
-        }
-        Log("registered: " + a.name);
-        signIn(a);
+        AskPassword(PendingSignIn{cid, id, r.type, r.name, 0}, r.password, {});
         return;
     }
     case RequestType::Login: {
@@ -284,11 +331,11 @@ void ServerCore::SignIn(std::int64_t cid, Connection& c, const Request& r, std::
             return;
         }
         const auto a = storage_.AccountByKey(NameKey(r.name));
-        if (!a || a->kind != AccountKind::Registered || !PasswordMatches(r.password, a->passwordHash)) {
+        if (!a || a->kind != AccountKind::Registered || a->passwordHash.empty()) {
             Send(cid, AnswerError(id, ErrorCode::WrongPassword));
             return;
         }
-        signIn(*a);
+        AskPassword(PendingSignIn{cid, id, r.type, {}, a->id}, r.password, a->passwordHash);
         return;
     }
     case RequestType::Resume: {
@@ -690,7 +737,7 @@ std::int64_t ServerCore::PlayDot(LiveGame& g, int side, int col, int row, std::i
     ++dotsAccepted_;
     AppendEvent(g, EventKind::Dot, side, col, row, d.clocks,
                 EventDot(g.id, g.seq + 1, side, col, row, d.captures, g.game.CapturedRed(), g.game.CapturedGreen(),
-                         d.clocks, d.toMove));
+                         d.clocks, d.toMove, d.taken, d.freed));
     const std::int64_t seq = g.seq;
     if (played) played(seq);
     if (g.game.Over()) {

@@ -21,6 +21,14 @@
 // the seeks addressed to them at once; when a bot is to move, a BotJob is
 // handed out (TakeBotJobs) and its dot comes back through BotPlayed, down
 // the same path as a player's play.
+//
+// Passwords: hashing one (register) or checking one (login) takes argon2id
+// about a tenth of a second, so the core does neither itself. The request
+// is checked (the limits, the name) and a PasswordJob handed out
+// (TakePasswordJobs); the transport works it out on another thread
+// (RunPasswordJob) and hands the result back through PasswordChecked, which
+// completes the sign-in and answers. Meanwhile the other connections' requests
+// are answered as usual; the answer of a connection that closed is dropped.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +84,23 @@ struct BotMove {
     int side = 0, col = 0, row = 0;
 };
 
+// A password to hash (hash empty: a registration) or to check against its
+// stored hash (a login). The password is a secret: never logged.
+struct PasswordJob {
+    std::int64_t ticket = 0;
+    std::string password;
+    std::string hash;
+};
+
+struct PasswordResult {
+    std::int64_t ticket = 0;
+    bool ok = false;   // hashed, or the password matches
+    std::string hash;  // a registration's new hash
+};
+
+// The job's argon2id work; it may run on any thread.
+PasswordResult RunPasswordJob(const PasswordJob& job);
+
 class ServerCore {
 public:
     ServerCore(Storage& storage, CoreSettings settings);
@@ -95,12 +120,15 @@ public:
     // A bot's dot, worked out from a job.
     void BotPlayed(const BotMove& move, std::int64_t nowMs);
     std::vector<BotJob> TakeBotJobs();
+    // The passwords to hash or check, and each one's result.
+    std::vector<PasswordJob> TakePasswordJobs();
+    void PasswordChecked(const PasswordResult& result, std::int64_t nowMs);
 
     // Commits what was written and appends what may be sent now to out;
     // false when the commit failed (nothing is sent then: the server must
     // stop, and a new start rebuilds everything from the database).
     bool Flush(std::vector<Outgoing>& out);
-    bool HasOutput() const { return !held_.empty() || dirty_; }
+    bool HasOutput() const { return !held_.empty() || dirty_ || !passwordJobs_.empty(); }
 
     // For the metrics and the logs.
     std::size_t Connections() const { return connections_.size(); }
@@ -136,6 +164,13 @@ private:
         std::int64_t baseMs = 0, incrementMs = 0;
         bool rated = false;
     };
+    // A register or login waiting for its password's job.
+    struct PendingSignIn {
+        std::int64_t connection = 0, requestId = 0;
+        RequestType type = RequestType::Login;
+        std::string name;          // a registration's
+        std::int64_t account = 0;  // a login's
+    };
     struct LiveGame {
         std::int64_t id = 0, red = 0, green = 0;
         std::int64_t seq = 0;
@@ -146,6 +181,10 @@ private:
 
     void Dispatch(std::int64_t cid, Connection& c, const Request& r, std::int64_t nowMs);
     void SignIn(std::int64_t cid, Connection& c, const Request& r, std::int64_t nowMs);
+    // A new token for the account, the connection signed in with it, answered.
+    void CompleteSignIn(std::int64_t cid, Connection& c, std::int64_t requestId, const Account& a,
+                        std::int64_t nowMs);
+    void AskPassword(PendingSignIn pending, std::string password, std::string hash);
     void LobbyRequest(std::int64_t cid, Connection& c, const Request& r, std::int64_t nowMs);
     void GameRequest(std::int64_t cid, Connection& c, const Request& r, std::int64_t nowMs);
     void PostSeek(std::int64_t cid, Connection& c, const Request& r, std::int64_t nowMs);
@@ -188,6 +227,9 @@ private:
     std::map<std::int64_t, Seek> seeks_;
     std::map<std::int64_t, std::unique_ptr<LiveGame>> games_;
     std::vector<BotJob> botJobs_;
+    std::vector<PasswordJob> passwordJobs_;
+    std::map<std::int64_t, PendingSignIn> pendingSignIns_;  // by ticket
+    std::int64_t nextTicket_ = 1;
     std::vector<Outgoing> held_;
     bool dirty_ = false;
     std::int64_t nextSeek_ = 1;

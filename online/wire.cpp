@@ -363,7 +363,12 @@ std::string EventStart(std::int64_t game, std::int64_t seq, const GameSummary& g
 
 std::string EventDot(std::int64_t game, std::int64_t seq, int side, int col, int row,
                      const std::vector<Outline>& captures, int capturedRed, int capturedGreen,
-                     const ClockPair& clocks, int toMove) {
+                     const ClockPair& clocks, int toMove, const Crossings& taken, const Crossings& freed) {
+    const auto crossingList = [](const Crossings& crossings) {
+        json list = json::array();
+        for (const auto& [c, r] : crossings) list.push_back(json::array({c, r}));
+        return list;
+    };
     json rings = json::array();
     for (const Outline& o : captures) {
         json ring = json::array();
@@ -377,6 +382,8 @@ std::string EventDot(std::int64_t game, std::int64_t seq, int side, int col, int
                      {"col", col},
                      {"row", row},
                      {"captures", std::move(rings)},
+                     {"taken", crossingList(taken)},
+                     {"freed", crossingList(freed)},
                      {"captured_red", capturedRed},
                      {"captured_green", capturedGreen},
                      {"clocks", ClocksJson(clocks)},

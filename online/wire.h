@@ -106,6 +106,8 @@ struct PlayerRating {
 
 // A capture's ring: its crossings (col, row) in order along it.
 using Outline = std::vector<std::pair<int, int>>;
+// Crossings as (col, row), in no particular order.
+using Crossings = std::vector<std::pair<int, int>>;
 
 struct ClockPair {
     std::int64_t red = 0, green = 0;
@@ -136,7 +138,8 @@ std::string EventGameRemoved(std::int64_t game);
 std::string EventStart(std::int64_t game, std::int64_t seq, const GameSummary& g, const ClockPair& clocks);
 std::string EventDot(std::int64_t game, std::int64_t seq, int side, int col, int row,
                      const std::vector<Outline>& captures, int capturedRed, int capturedGreen,
-                     const ClockPair& clocks, int toMove);
+                     const ClockPair& clocks, int toMove, const Crossings& taken = {},
+                     const Crossings& freed = {});
 std::string EventOffer(std::int64_t game, std::int64_t seq, const char* kind, int by);
 std::string EventEnd(std::int64_t game, std::int64_t seq, int result, EndReason reason, int capturedRed,
                      int capturedGreen, const ClockPair& clocks, const std::optional<std::pair<RatingChange, RatingChange>>& ratings);

@@ -66,7 +66,8 @@ GameServer::GameServer(online::Storage& storage, ServerOptions options, QObject*
           online::CoreSettings s = options_.core;
           if (!s.log) s.log = LogLine;
           return s;
-      }()) {
+      }()),
+      passwords_(options_.passwordThreads) {
     clock_.start();
     flushTimer_.setSingleShot(true);
     connect(&flushTimer_, &QTimer::timeout, this, &GameServer::Flush);
@@ -316,12 +317,14 @@ void GameServer::Flush() {
     }
     if (bots_)
         for (online::BotJob& job : core_.TakeBotJobs()) bots_->Submit(std::move(job));
+    for (online::PasswordJob& job : core_.TakePasswordJobs()) passwords_.Submit(std::move(job));
 }
 
 void GameServer::OnTick() {
     const qint64 now = Now();
     if (bots_)
         for (const online::BotMove& m : bots_->TakeMoves()) core_.BotPlayed(m, now);
+    for (const online::PasswordResult& r : passwords_.TakeResults()) core_.PasswordChecked(r, now);
     core_.Tick(now);
     if (core_.HasOutput()) ScheduleFlush();
 }

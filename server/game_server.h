@@ -28,6 +28,7 @@
 #include <memory>
 
 #include "online/bot_worker.h"
+#include "online/password_worker.h"
 #include "online/server_core.h"
 #include "online/storage.h"
 
@@ -46,6 +47,7 @@ struct ServerOptions {
     int commitWindowMs = 2;
     int pingMs = 20'000, dropMs = 60'000;
     int botThreads = 2;
+    int passwordThreads = 2;  // argon2id's, off the main loop
     online::CoreSettings core;
 };
 
@@ -82,6 +84,7 @@ private:
     ServerOptions options_;
     online::ServerCore core_;
     std::unique_ptr<online::BotWorker> bots_;
+    online::PasswordWorker passwords_;
     QTcpServer* listener_ = nullptr;
     QWebSocketServer* sockets_ = nullptr;
     QHash<qint64, Peer> peers_;

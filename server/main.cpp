@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
         {"tls-key", "The certificate's PEM private key.", "FILE"},
         {"bots", "Add the bots «Кретин», «Чуть умнее» and «Сильный»."},
         {"bot-threads", "Threads the bots think on (default 2).", "N"},
+        {"password-threads", "Threads that hash and check passwords (default 2).", "N"},
         {"allow-origin", "A web page origin allowed to open the WebSocket (repeatable; default the server's own).", "ORIGIN"},
         {"max-message", "The largest message in bytes (default 16384).", "BYTES"},
         {"login-limit", "Logins and registrations a minute from one address (default 10).", "N"},
@@ -94,12 +95,13 @@ int main(int argc, char** argv) {
     options.allowOrigins = args.values("allow-origin");
     options.core.bots = args.isSet("bots");
     long long maxMessage = 16384, logins = 10, connections = 100, rate = 50, burst = 200, abandon = 60000,
-              window = 2, botThreads = 2;
+              window = 2, botThreads = 2, passwordThreads = 2;
     if (!ReadNumber(args, "max-message", 256, 1 << 20, maxMessage) || !ReadNumber(args, "login-limit", 1, 100000, logins) ||
         !ReadNumber(args, "max-connections", 1, 1000000, connections) ||
         !ReadNumber(args, "request-rate", 1, 1000000, rate) || !ReadNumber(args, "request-burst", 1, 1000000, burst) ||
         !ReadNumber(args, "abandon-ms", 100, 86400000, abandon) ||
-        !ReadNumber(args, "commit-window-ms", 0, 1000, window) || !ReadNumber(args, "bot-threads", 1, 64, botThreads))
+        !ReadNumber(args, "commit-window-ms", 0, 1000, window) || !ReadNumber(args, "bot-threads", 1, 64, botThreads) ||
+        !ReadNumber(args, "password-threads", 1, 64, passwordThreads))
         return 2;
     options.core.maxMessageBytes = static_cast<std::size_t>(maxMessage);
     options.core.loginsPerMinute = static_cast<int>(logins);
@@ -109,6 +111,7 @@ int main(int argc, char** argv) {
     options.core.abandonMs = abandon;
     options.commitWindowMs = static_cast<int>(window);
     options.botThreads = static_cast<int>(botThreads);
+    options.passwordThreads = static_cast<int>(passwordThreads);
     options.core.serverName = std::string("Krannovelt ") + kn::text::kVersion;
 
     if (!kn::online::SecretsReady()) {

@@ -8,12 +8,14 @@
 #include <map>
 #include <numeric>
 #include <random>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "match/game_record.h"
 #include "online/bot_worker.h"
 #include "online/memory_storage.h"
+#include "online/names.h"
 #include "online/server_core.h"
 
 namespace kn::online {
@@ -39,12 +41,26 @@ public:
     }
     void Close(std::int64_t cid) { core_->Close(cid, now); }
 
-    // Sends a request and returns its answer (after the commit).
+    // Sends a request and returns its answer (after the commit, and after
+    // its password's work, done here at once as a worker would).
     json Ask(std::int64_t cid, json request) {
+        const std::int64_t id = Send(cid, std::move(request));
+        CompletePasswords();
+        Flush();
+        return Answer(cid, id);
+    }
+    // Sends a request without working out its password: its request id.
+    std::int64_t Send(std::int64_t cid, json request) {
         const std::int64_t id = nextId_++;
         request["id"] = id;
         core_->Handle(cid, request.dump(), now);
-        Flush();
+        return id;
+    }
+    void CompletePasswords() {
+        for (const PasswordJob& job : core_->TakePasswordJobs()) core_->PasswordChecked(RunPasswordJob(job), now);
+    }
+    // The answer to request id, once; {"missing": true} when none came.
+    json Answer(std::int64_t cid, std::int64_t id) {
         auto& box = answers_[cid];
         const auto it = box.find(id);
         if (it == box.end()) return json{{"missing", true}};
@@ -54,6 +70,7 @@ public:
     }
     void Raw(std::int64_t cid, const std::string& text) {
         core_->Handle(cid, text, now);
+        CompletePasswords();
         Flush();
     }
     void Flush() {
@@ -111,6 +128,31 @@ std::string Code(const json& answer) { return answer.contains("error") ? answer[
 
 json Play(std::int64_t game, int col, int row) { return {{"type", "play"}, {"game", game}, {"col", col}, {"row", row}}; }
 
+using CrossingSet = std::set<std::pair<int, int>>;
+
+// The crossings whose dots are captured on the board of the rules.
+CrossingSet CapturedDots(const GameState& s) {
+    CrossingSet out;
+    for (int c = 1; c <= s.FieldCols; ++c)
+        for (int r = 1; r <= s.FieldRows; ++r)
+            if (s.Board[c][r] == CellRedCaptured || s.Board[c][r] == CellGreenCaptured) out.emplace(c, r);
+    return out;
+}
+
+CrossingSet Crossings(const json& list) {
+    CrossingSet out;
+    for (const json& c : list) out.emplace(c[0].get<int>(), c[1].get<int>());
+    return out;
+}
+
+// A client's captured set after a dot event: its taken dots in, its freed
+// ones out; a taken dot was not captured before, a freed one was.
+void ApplyTakenAndFreed(const json& dot, CrossingSet& captured) {
+    ASSERT_TRUE(dot.contains("taken") && dot.contains("freed")) << dot.dump();
+    for (const auto& c : Crossings(dot["taken"])) EXPECT_TRUE(captured.insert(c).second) << dot.dump();
+    for (const auto& c : Crossings(dot["freed"])) EXPECT_EQ(captured.erase(c), 1u) << dot.dump();
+}
+
 // Plays the sides' dots in two shuffled orders until the field is full;
 // returns the dots as played, checked one by one against a GameRecord.
 TEST(ServerCore, TwoGuestsPlayAWholeGameToTheFullBoard) {
@@ -134,6 +176,7 @@ TEST(ServerCore, TwoGuestsPlayAWholeGameToTheFullBoard) {
     int side = 1, captures = 0;
     std::int64_t lastSeq = 1;
     std::vector<json> seen;
+    std::set<std::pair<int, int>> capturedSet;
     for (int step = 0; step < 400 && !reference.Full(); ++step) {
         // The first crossing in the shuffled order the rules allow.
         int col = 0, row = 0;
@@ -165,6 +208,9 @@ TEST(ServerCore, TwoGuestsPlayAWholeGameToTheFullBoard) {
                     << "ring crossing " << c.dump() << " holds " << cell;
             }
         }
+        // The captured dots as the events tell them are the rules' own.
+        ApplyTakenAndFreed(dot, capturedSet);
+        EXPECT_EQ(capturedSet, CapturedDots(reference.State())) << "after " << col << "," << row;
         for (const json& e : events) seen.push_back(e);
         lastSeq = events.back()["seq"];
         side = 3 - side;
@@ -181,6 +227,97 @@ TEST(ServerCore, TwoGuestsPlayAWholeGameToTheFullBoard) {
     // Over: a dot now is refused, and the game is in the player's history.
     EXPECT_EQ(Code(h.Ask(1, Play(game, 1, 1))), "game_over");
     EXPECT_EQ(h.storage.CommittedEvents(game).size(), static_cast<std::size_t>(lastSeq));
+}
+
+// Green rings Red's (5, 5); Red then rings Green's ring: the four Green dots
+// are taken and Red's dot comes free. Each dot event says so, and a watcher
+// that comes later is sent the same events.
+TEST(ServerCore, ADotSaysWhichDotsItTookAndWhichItFreed) {
+    struct Step {
+        int col, row;
+        CrossingSet taken, freed;
+    };
+    const std::vector<Step> steps = {
+        {5, 5, {}, {}}, {5, 4, {}, {}}, {5, 3, {}, {}}, {4, 5, {}, {}}, {4, 4, {}, {}}, {6, 5, {}, {}},
+        {3, 5, {}, {}}, {5, 6, {{5, 5}}, {}}, {4, 6, {}, {}}, {1, 1, {}, {}}, {5, 7, {}, {}},
+        {1, 2, {}, {}}, {6, 6, {}, {}}, {1, 3, {}, {}}, {7, 5, {}, {}}, {1, 4, {}, {}},
+        {6, 4, {{5, 4}, {4, 5}, {6, 5}, {5, 6}}, {{5, 5}}},
+    };
+    Harness h;
+    h.Guest(1);
+    h.Guest(2);
+    const std::int64_t game = h.Game(1, 2, 10);
+    h.TakeEvents(1);
+    int side = 1;
+    std::vector<json> dots;
+    for (const Step& step : steps) {
+        ASSERT_EQ(Code(h.Ask(side, Play(game, step.col, step.row))), "ok") << step.col << "," << step.row;
+        const auto events = h.GameEvents(1, game);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(Crossings(events[0]["taken"]), step.taken) << events[0].dump();
+        EXPECT_EQ(Crossings(events[0]["freed"]), step.freed) << events[0].dump();
+        dots.push_back(events[0]);
+        side = 3 - side;
+    }
+    EXPECT_EQ(dots.back()["captured_green"], 4);
+    EXPECT_EQ(dots.back()["captured_red"], 0);
+
+    // A watcher after a restart catches up from the first event: the same
+    // dots, so the same captured set.
+    h.Restart();
+    h.Guest(3);
+    ASSERT_EQ(Code(h.Ask(3, {{"type", "watch"}, {"game", game}})), "ok");
+    CrossingSet captured;
+    std::size_t dotCount = 0;
+    for (const json& e : h.GameEvents(3, game)) {
+        if (e["event"] != "dot") continue;
+        ASSERT_LT(dotCount, dots.size());
+        EXPECT_EQ(e, dots[dotCount++]);
+        ApplyTakenAndFreed(e, captured);
+    }
+    EXPECT_EQ(dotCount, dots.size());
+    EXPECT_EQ(captured, (CrossingSet{{5, 4}, {4, 5}, {6, 5}, {5, 6}}));
+}
+
+// A registration or login waits for its password's work without holding
+// up anyone else: a game's dots are answered meanwhile, and the sign-in
+// completes when the result comes back (a connection that left gets none).
+TEST(ServerCore, APasswordBeingWorkedOutHoldsUpNoOneElse) {
+    Harness h;
+    h.Guest(1);
+    h.Guest(2);
+    h.Open(3);
+    h.Open(4);
+    const std::int64_t game = h.Game(1, 2, 10);
+    const std::int64_t reg = h.Send(3, {{"type", "register"}, {"name", "Маша"}, {"password", "пароль-5678"}});
+    const std::int64_t gone = h.Send(4, {{"type", "register"}, {"name", "Даша"}, {"password", "пароль-5678"}});
+    h.Flush();
+    std::vector<PasswordJob> jobs = h.core().TakePasswordJobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_TRUE(h.Answer(3, reg).contains("missing"));
+    // The dots go on while both passwords wait.
+    EXPECT_EQ(Code(h.Ask(1, Play(game, 5, 5))), "ok");
+    EXPECT_EQ(Code(h.Ask(2, Play(game, 6, 6))), "ok");
+    // A second registration of the same name, asked meanwhile, comes back first.
+    h.Open(5);
+    EXPECT_EQ(Code(h.Ask(5, {{"type", "register"}, {"name", "маша"}, {"password", "другой-пароль"}})), "ok");
+    h.Close(4);
+    for (const PasswordJob& job : jobs) h.core().PasswordChecked(RunPasswordJob(job), h.now);
+    h.Flush();
+    EXPECT_EQ(Code(h.Answer(3, reg)), "name_taken");
+    EXPECT_TRUE(h.Answer(4, gone).contains("missing"));
+    EXPECT_FALSE(h.storage.AccountByKey(NameKey("Даша")));
+    // A login waits the same way and signs in with the password it was sent.
+    h.Open(6);
+    const std::int64_t login = h.Send(6, {{"type", "login"}, {"name", "МАША"}, {"password", "другой-пароль"}});
+    const std::int64_t wrong = h.Send(6, {{"type", "login"}, {"name", "маша"}, {"password", "пароль-5678"}});
+    h.Flush();
+    EXPECT_TRUE(h.Answer(6, login).contains("missing"));
+    EXPECT_EQ(Code(h.Ask(1, Play(game, 7, 7))), "ok");
+    h.CompletePasswords();
+    h.Flush();
+    EXPECT_EQ(Code(h.Answer(6, login)), "ok");
+    EXPECT_EQ(Code(h.Answer(6, wrong)), "wrong_password");
 }
 
 struct Refusal {

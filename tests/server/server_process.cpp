@@ -118,10 +118,16 @@ void Client::Drop() {
 
 bool Client::Connected() const { return socket_ && socket_->state() == QAbstractSocket::ConnectedState; }
 
-json Client::Ask(json request, int timeoutMs) {
+json Client::Ask(json request, int timeoutMs) { return WaitAnswer(Send(std::move(request)), timeoutMs); }
+
+std::int64_t Client::Send(json request) {
     const std::int64_t id = nextId_++;
     request["id"] = id;
     socket_->sendTextMessage(QString::fromStdString(request.dump()));
+    return id;
+}
+
+json Client::WaitAnswer(std::int64_t id, int timeoutMs) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < timeoutMs) {

@@ -57,6 +57,12 @@ public:
 
     // Sends a request and waits for its answer (up to timeoutMs).
     json Ask(json request, int timeoutMs = 10'000);
+    // Sends a request without waiting: its id, for WaitAnswer.
+    std::int64_t Send(json request);
+    // Whether request id's answer has come (without waiting for it).
+    bool Answered(std::int64_t id) const { return answers_.count(id) != 0; }
+    // Waits for request id's answer and takes it; {"timeout": true} when none came.
+    json WaitAnswer(std::int64_t id, int timeoutMs = 10'000);
     void SendText(const QString& text);
     // Waits for an event that matches and takes it with the events before
     // it; null json on time out.

@@ -370,6 +370,37 @@ TEST_F(Server, AGameAgainstEachBot) {
     }
 }
 
+// Logins pipelined by one client wait for their passwords' work on the
+// server's worker (one thread here, so they queue), and meanwhile another
+// pair's dots are answered: the dots' answers all arrive before the last
+// login's. With the hashing on the server's main loop, every login would be
+// answered before the dots sent after them.
+TEST_F(Server, LoginsInProgressDoNotHoldUpAnotherPairsDots) {
+    Launch({"--login-limit", "30", "--password-threads", "1"});
+    Client a, red, green;
+    ASSERT_TRUE(a.Connect(server->Url()));
+    ASSERT_EQ(Code(a.Ask({{"type", "register"}, {"name", "Логинов"}, {"password", "пароль-1234"}})), "ok");
+    for (Client* c : {&red, &green}) {
+        ASSERT_TRUE(c->Connect(server->Url()));
+        ASSERT_EQ(Code(c->Ask({{"type", "guest"}})), "ok");
+    }
+    const std::int64_t game = StartGame(red, green, {{"type", "seek"}, {"size", 10}, {"color", "red"},
+                                                     {"base_ms", 600000}, {"increment_ms", 0}, {"rated", false}});
+    ASSERT_NE(game, 0);
+
+    constexpr int kLogins = 8, kDots = 6;
+    std::vector<std::int64_t> logins;
+    for (int i = 0; i < kLogins; ++i)
+        logins.push_back(a.Send({{"type", "login"}, {"name", "логинов"}, {"password", "пароль-1234"}}));
+    for (int i = 0; i < kDots; ++i) {
+        Client& mover = i % 2 == 0 ? red : green;
+        const json answer = mover.Ask({{"type", "play"}, {"game", game}, {"col", i / 2 + 1}, {"row", i % 2 == 0 ? 1 : 10}});
+        ASSERT_EQ(Code(answer), "ok") << answer.dump();
+    }
+    EXPECT_FALSE(a.Answered(logins.back())) << "the dots waited for the logins";
+    for (const std::int64_t id : logins) EXPECT_EQ(Code(a.WaitAnswer(id, 30'000)), "ok");
+}
+
 TEST_F(Server, TheLimitsAndTheOriginCheck) {
     Launch({"--max-connections", "3", "--login-limit", "2"});
     Client a, b, c, d;

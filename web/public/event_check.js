@@ -2,11 +2,13 @@
 // before the page keeps or draws any of it: numbers where numbers belong,
 // crossings on a field of at most 63 x 63 (its border ring 0 and 64
 // allowed for rings), sides "red" or "green", rings of at most one crossing
-// per crossing of the field. No DOM here.
+// per crossing of the field, and as many dots taken or freed at most as the
+// field has crossings. No DOM here.
 
 const kMaxField = 63;
 const kMaxRingLength = (kMaxField + 2) * (kMaxField + 2);
 const kMaxRings = 64;
+const kMaxCrossings = kMaxField * kMaxField;
 
 const isCount = (n) => Number.isSafeInteger(n) && n >= 0;
 const isSide = (s) => s === 'red' || s === 'green';
@@ -22,6 +24,13 @@ function isRing(ring) {
   return ring.every((p) => Array.isArray(p) && p.length === 2 && isLine(p[0], 0, kMaxField + 1) && isLine(p[1], 0, kMaxField + 1));
 }
 
+// The dots a dot event took or freed: crossings of the field itself.
+function isCrossingList(list) {
+  if (list === undefined) return true;  // an event stored before the fields were sent
+  if (!Array.isArray(list) || list.length > kMaxCrossings) return false;
+  return list.every((p) => Array.isArray(p) && p.length === 2 && isLine(p[0], 1, kMaxField) && isLine(p[1], 1, kMaxField));
+}
+
 // A game event ("start", "dot", "offer", "decline", "end", or a later
 // version's, which only needs its number).
 export function isGameEvent(e) {
@@ -34,6 +43,7 @@ export function isGameEvent(e) {
     case 'dot':
       return isSide(e.side) && isLine(e.col, 1, kMaxField) && isLine(e.row, 1, kMaxField) &&
         Array.isArray(e.captures ?? []) && (e.captures ?? []).length <= kMaxRings && (e.captures ?? []).every(isRing) &&
+        isCrossingList(e.taken) && isCrossingList(e.freed) &&
         isCount(e.captured_red) && isCount(e.captured_green) && isSide(e.to_move) &&
         (e.clocks === undefined || isClocks(e.clocks));
     case 'offer':

@@ -1,13 +1,12 @@
 // One game as the server told it: its players and clock, and its events
 // applied in the order of their numbers. The record holds no rule of the
-// game: each dot comes with its captures (the rings) and the score, and the
-// record only keeps them for drawing. An event it already has is left
-// alone, and one that skips a number is not applied: the caller then asks
+// game: each dot comes with its captures (the rings), the dots it took and
+// freed, and the score, and the record only keeps them for drawing. An
+// event it already has is left alone, and one that skips a number is not applied: the caller then asks
 // the server for what it missed (catch_up.js). An event not shaped as the
 // protocol says (event_check.js) counts its number and changes nothing.
 // No DOM here.
 
-import { forEachInside } from './rings.js';
 import { isGameEvent } from './event_check.js';
 
 export const kApplied = 'applied';
@@ -40,8 +39,8 @@ export class GameRecord {
     this.clockArrivedAt = 0;
     this.offerBy = null;
     this.declinedBy = null;
-    // crossing key -> the side of the last ring drawn around it
-    this.areaOwner = new Map();
+    // the keys of the crossings whose dots are captured now
+    this.captured = new Set();
   }
 
   // The game's summary from the lobby or a watch answer: who plays, the
@@ -110,10 +109,9 @@ export class GameRecord {
 
   takeDot(event) {
     this.dots.push({ side: event.side, col: event.col, row: event.row, seq: event.seq });
-    for (const ring of event.captures ?? []) {
-      this.rings.push({ side: event.side, ring });
-      forEachInside(ring, (c, r) => this.areaOwner.set(c * kKeyStride + r, event.side));
-    }
+    for (const ring of event.captures ?? []) this.rings.push({ side: event.side, ring });
+    for (const [c, r] of event.taken ?? []) this.captured.add(c * kKeyStride + r);
+    for (const [c, r] of event.freed ?? []) this.captured.delete(c * kKeyStride + r);
     this.capturedRed = event.captured_red;
     this.capturedGreen = event.captured_green;
     this.toMove = event.to_move;
@@ -135,9 +133,9 @@ export class GameRecord {
     return this.state === 'live' && this.lastSeq > 0 ? this.toMove : null;
   }
 
+  // Whether the server said the dot was captured (and not freed since).
   isCaptured(dot) {
-    const owner = this.areaOwner.get(dot.col * kKeyStride + dot.row);
-    return owner !== undefined && owner !== dot.side;
+    return this.captured.has(dot.col * kKeyStride + dot.row);
   }
 
   lastDot() {

@@ -22,7 +22,7 @@ function generator(seed) {
 
 const templates = [
   { event: 'start', game: 1, seq: 1, red: 'a', green: 'b', size: 10, base_ms: 60000, increment_ms: 0, rated: false, clocks: { red: 60000, green: 60000 }, to_move: 'red' },
-  { event: 'dot', game: 1, seq: 2, side: 'red', col: 5, row: 4, captures: [[[4, 5], [5, 4], [6, 5], [5, 6]]], captured_red: 0, captured_green: 1, clocks: { red: 1, green: 2 }, to_move: 'green' },
+  { event: 'dot', game: 1, seq: 2, side: 'red', col: 5, row: 4, captures: [[[4, 5], [5, 4], [6, 5], [5, 6]]], taken: [[5, 5]], freed: [], captured_red: 0, captured_green: 1, clocks: { red: 1, green: 2 }, to_move: 'green' },
   { event: 'offer', game: 1, seq: 3, by: 'green' },
   { event: 'decline', game: 1, seq: 4, by: 'red' },
   { event: 'end', game: 1, seq: 5, result: 'draw', reason: 'full', captured_red: 3, captured_green: 3, clocks: { red: 1, green: 2 }, ratings: null },
@@ -56,6 +56,7 @@ function checkRecord(record, lastSeq) {
   }
   for (const { ring } of record.rings) assert.ok(ring.every(([c, r]) => Number.isInteger(c) && c >= 0 && c <= 64 && Number.isInteger(r) && r >= 0 && r <= 64));
   assert.ok(Number.isSafeInteger(record.capturedRed) && Number.isSafeInteger(record.capturedGreen));
+  for (const k of record.captured) assert.ok(Number.isSafeInteger(k) && k >= 0);
 }
 
 test('mutated and random messages are taken or dropped, never thrown', () => {

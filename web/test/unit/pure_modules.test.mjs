@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 
-const pure = ['geometry.js', 'clock.js', 'rings.js', 'game_record.js', 'event_check.js', 'client.js', 'catch_up.js', 'route.js', 'texts.js'];
+const pure = ['geometry.js', 'clock.js', 'game_record.js', 'event_check.js', 'client.js', 'catch_up.js', 'route.js', 'texts.js'];
 const publicDir = new URL('../../public/', import.meta.url);
 
 test('the logic modules import only logic modules and use no DOM', () => {
