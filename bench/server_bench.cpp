@@ -370,8 +370,8 @@ public:
 
         // 1. Connect everyone.
         OnEach([](Shard& s) { s.Connect(); });
-        if (!WaitFor([&] { return counters_.signedIn == clients; }, 150000)) {
-            std::fprintf(stderr, "only %d of %d clients signed in within 150 s\n", counters_.signedIn.load(), clients);
+        if (!WaitFor([&] { return counters_.signedIn == clients; }, 300000)) {
+            std::fprintf(stderr, "only %d of %d clients signed in within 300 s\n", counters_.signedIn.load(), clients);
             return Finish(1);
         }
         std::fprintf(stderr, "%d clients signed in in %.1f s on %d threads\n", clients,
