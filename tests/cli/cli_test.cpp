@@ -32,8 +32,7 @@ CliRun RunCli(const std::string& args, const std::string& folder = "") {
     const kn::testing::ProgramRun program = kn::testing::RunProgram(command, errFile);
     CliRun run;
     run.exitCode = program.exitCode;
-    std::istringstream lines(program.out);
-    for (std::string line; std::getline(lines, line);) run.out.push_back(line);
+    run.out = kn::testing::Lines(program.out);
     run.err = program.err;
     return run;
 }

@@ -30,25 +30,13 @@ CliRun RunCli(const std::string& args) {
     const kn::testing::ProgramRun program = kn::testing::RunProgram(std::string(KRANNOVELT_CLI) + " " + args, errFile);
     CliRun run;
     run.exitCode = program.exitCode;
-    std::istringstream lines(program.out);
-    for (std::string line; std::getline(lines, line);) run.out.push_back(line);
+    run.out = kn::testing::Lines(program.out);
     run.err = program.err;
     return run;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using kn::testing::Lines;
+using kn::testing::ReadFile;
 
 // Six presses against «Кретин»: twelve dots, saved.
 std::string SavedShortGame() {

@@ -8,7 +8,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/file_bytes.h"
 
@@ -19,6 +21,14 @@ struct ProgramRun {
     std::string out;
     std::string err;
 };
+
+// What a program printed, one entry a line, without the line ends.
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
 
 // Runs `command` with `sh -c`, its stderr sent to `errFile`.
 inline ProgramRun RunProgram(const std::string& command, const std::filesystem::path& errFile) {
