@@ -1,6 +1,5 @@
 // Runs krannovelt-cli as a user would and checks what it prints.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/run_program.h"
 
 namespace {
 
@@ -27,20 +28,12 @@ CliRun RunCli(const std::string& args, const std::string& folder = "") {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string errFile = ::testing::TempDir() + "cli_stderr_" + test->name() + ".txt";
     const std::string command =
-        (folder.empty() ? "" : "cd '" + folder + "' && ") + std::string(KRANNOVELT_CLI) + " " + args + " 2>" + errFile;
+        (folder.empty() ? "" : "cd '" + folder + "' && ") + std::string(KRANNOVELT_CLI) + " " + args;
+    const kn::testing::ProgramRun program = kn::testing::RunProgram(command, errFile);
     CliRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) run.out.push_back(line);
-    std::ifstream err(errFile);
-    std::getline(err, run.err, '\0');
+    run.exitCode = program.exitCode;
+    run.out = kn::testing::Lines(program.out);
+    run.err = program.err;
     return run;
 }
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/run_program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -256,27 +258,13 @@ TEST(EngineCli, TheStrongLevelByDefault) {
     EXPECT_EQ(answers[0], answers[1]);
 }
 
-struct CliRun {
-    int exitCode = -1;
-    std::string out, err;
-};
+using CliRun = kn::testing::ProgramRun;
 
 CliRun RunCli(const std::string& args, const std::string& environment = "") {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string errFile =
         ::testing::TempDir() + "engine_cli_stderr_" + test->name() + "_" + std::to_string(::getpid()) + ".txt";
-    const std::string command = environment + std::string(KRANNOVELT_CLI) + " " + args + " 2>" + errFile;
-    CliRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream err(errFile);
-    std::getline(err, run.err, '\0');
-    return run;
+    return kn::testing::RunProgram(environment + std::string(KRANNOVELT_CLI) + " " + args, errFile);
 }
 
 // Named by the process: other runs of the same test on this machine (other

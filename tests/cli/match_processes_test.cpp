@@ -3,11 +3,9 @@
 // the one that failed first. krannovelt-cli match is run as a user would.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,14 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/run_program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct MatchRun {
-    int exitCode = -1;
-    std::string out, err;
-};
+using MatchRun = kn::testing::ProgramRun;
 
 MatchRun RunMatch(const std::string& args) {
     // A parameterised test's name holds a slash.
@@ -31,18 +28,7 @@ MatchRun RunMatch(const std::string& args) {
         if (ch == '/') ch = '_';
     const std::string errFile =
         ::testing::TempDir() + "match_processes_stderr_" + name + "_" + std::to_string(::getpid()) + ".txt";
-    const std::string command = std::string(KRANNOVELT_CLI) + " match " + args + " 2>" + errFile;
-    MatchRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream err(errFile);
-    std::getline(err, run.err, '\0');
-    return run;
+    return kn::testing::RunProgram(std::string(KRANNOVELT_CLI) + " match " + args, errFile);
 }
 
 // Named by the process, so that runs side by side do not share files.

@@ -2,15 +2,15 @@
 // table and summary it prints, the CSV and the SVG it writes, and what it
 // refuses.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/run_program.h"
 
 namespace {
 
@@ -27,36 +27,16 @@ std::string Temp(const std::string& name) {
 
 CliRun RunCli(const std::string& args) {
     const std::string errFile = Temp("stderr.txt");
-    const std::string command = std::string(KRANNOVELT_CLI) + " " + args + " 2>" + errFile;
+    const kn::testing::ProgramRun program = kn::testing::RunProgram(std::string(KRANNOVELT_CLI) + " " + args, errFile);
     CliRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) run.out.push_back(line);
-    std::ifstream err(errFile);
-    std::getline(err, run.err, '\0');
+    run.exitCode = program.exitCode;
+    run.out = kn::testing::Lines(program.out);
+    run.err = program.err;
     return run;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using kn::testing::Lines;
+using kn::testing::ReadFile;
 
 // Six presses against «Кретин»: twelve dots, saved.
 std::string SavedShortGame() {

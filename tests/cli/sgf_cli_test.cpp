@@ -1,8 +1,6 @@
 // krannovelt-cli sgf-export and sgf-import, run as a user would.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "support/file_bytes.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -17,10 +16,7 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = fs::path(__FILE__).parent_path().parent_path().parent_path();
 
-struct CliResult {
-    int exitCode = -1;
-    std::string out, err;
-};
+using CliResult = kn::testing::ProgramRun;
 
 using kn::testing::ReadFile;
 using kn::testing::WriteFile;
@@ -35,17 +31,7 @@ fs::path Folder() {
 
 CliResult RunCli(const std::string& args) {
     const fs::path errFile = Folder() / "stderr.txt";
-    const std::string command = std::string(KRANNOVELT_CLI) + " " + args + " 2>'" + errFile.string() + "'";
-    CliResult run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = ReadFile(errFile);
-    return run;
+    return kn::testing::RunProgram(std::string(KRANNOVELT_CLI) + " " + args, errFile);
 }
 
 std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
