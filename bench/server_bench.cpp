@@ -24,7 +24,7 @@
 // a dot sent to the other player's event of it (p50, p99, max), and the
 // server's memory per live game: its resident set after the games started
 // less before the clients connected, over the games. Every phase is
-// bounded in time; the whole run ends within W + T + 300 seconds.
+// bounded in time; the whole run ends within W + T + 450 seconds.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
