@@ -601,17 +601,17 @@ TEST(ServerCore, TheLimitsRefuseWithTheirReasons) {
     settings.requestBurst = 4;
     settings.requestsPerSecond = 1;
     Harness h(settings);
-    h.Open(1, "10.0.0.1");
+    h.Open(1, "127.0.0.1");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Code(h.Ask(1, {{"type", "login"}, {"name", "nobody"}, {"password", "12345678"}})), "wrong_password");
     EXPECT_EQ(Code(h.Ask(1, {{"type", "login"}, {"name", "nobody"}, {"password", "12345678"}})), "too_many_attempts");
     EXPECT_EQ(Code(h.Ask(1, {{"type", "lobby"}})), "rate_limited");
     h.now += 61'000;
     EXPECT_EQ(Code(h.Ask(1, {{"type", "login"}, {"name", "nobody"}, {"password", "12345678"}})), "wrong_password");
-    h.Open(2, "10.0.0.1");
-    h.Open(3, "10.0.0.1");
+    h.Open(2, "127.0.0.1");
+    h.Open(3, "127.0.0.1");
     EXPECT_EQ(h.ClosedWith(3), 1008);
-    h.Open(4, "10.0.0.2");
+    h.Open(4, "::1");
     EXPECT_EQ(h.ClosedWith(4), 0);
     h.Raw(4, "{\"id\":1,\"type\":\"guest\",\"pad\":\"" + std::string(kMaxMessageBytes, 'x') + "\"}");
     EXPECT_EQ(h.ClosedWith(4), 1009);

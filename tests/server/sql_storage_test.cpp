@@ -16,14 +16,14 @@ using online::EventRow;
 struct Opened {
     QTemporaryDir dir;
     std::unique_ptr<server::SqlStorage> storage;
-    QString spec;
+    QString database;  // the --database text it was opened with
 };
 
 std::unique_ptr<Opened> OpenStorage() {
     auto o = std::make_unique<Opened>();
-    o->spec = TestDatabase(o->dir);
+    o->database = TestDatabase(o->dir);
     QString error;
-    o->storage = server::SqlStorage::Open(o->spec, error);
+    o->storage = server::SqlStorage::Open(o->database, error);
     EXPECT_TRUE(o->storage) << error.toStdString();
     return o;
 }
@@ -61,7 +61,7 @@ TEST(SqlStorage, ACommitKeepsTheEventsInOrderAndAStartAgainReadsThem) {
     ASSERT_TRUE(o->storage->Commit());
     o->storage.reset();
     QString error;
-    auto again = server::SqlStorage::Open(o->spec, error);
+    auto again = server::SqlStorage::Open(o->database, error);
     ASSERT_TRUE(again) << error.toStdString();
     const auto events = again->Events(game, 100);
     ASSERT_EQ(events.size(), 50u);
