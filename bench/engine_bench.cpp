@@ -66,6 +66,22 @@ int Random(std::uint64_t& x, int n) {
 }
 
 // A position `dots` dots into a random game.
+// Two random dots per side near the middle of a size x size field; the
+// side to move next.
+int PlayOpening(GameState& s, int size, std::uint64_t& x) {
+    int side = 1;
+    for (int k = 0; k < 4; ++k) {
+        int c, r;
+        do {
+            c = size / 2 - 2 + Random(x, 5);
+            r = size / 2 - 2 + Random(x, 5);
+        } while (s.Board[c][r] != CellEmpty);
+        Play(s, side, c, r);
+        side = 3 - side;
+    }
+    return side;
+}
+
 std::unique_ptr<GameState> RandomPosition(int size, int dots, std::uint64_t seed) {
     auto s = NewGame(size);
     int side = 1;
@@ -111,17 +127,7 @@ int Duel(int level, int games, int size, int ms, int moves, int threads, std::ui
         s->SkillLevel = static_cast<std::uint8_t>(level);
         std::uint64_t x = seed + static_cast<std::uint64_t>(g / 2) * 7919;
         const int strongSide = g % 2 == 0 ? 1 : 2;
-        // Opening: two random dots per side near the middle.
-        int side = 1;
-        for (int k = 0; k < 4; ++k) {
-            int c, r;
-            do {
-                c = size / 2 - 2 + Random(x, 5);
-                r = size / 2 - 2 + Random(x, 5);
-            } while (s->Board[c][r] != CellEmpty);
-            Play(*s, side, c, r);
-            side = 3 - side;
-        }
+        int side = PlayOpening(*s, size, x);
         strong::Engine engine;
         strong::Limits lim;
         lim.timeMs = ms;
@@ -198,16 +204,7 @@ int Memory(int size, int ms, int threads, int moves) {
     auto s = NewGame(size);
     s->SkillLevel = 3;
     std::uint64_t x = 1;
-    int side = 1;
-    for (int k = 0; k < 4; ++k) {
-        int c, r;
-        do {
-            c = size / 2 - 2 + Random(x, 5);
-            r = size / 2 - 2 + Random(x, 5);
-        } while (s->Board[c][r] != CellEmpty);
-        Play(*s, side, c, r);
-        side = 3 - side;
-    }
+    int side = PlayOpening(*s, size, x);
     const Resident before = ReadResident();
     strong::Engine engine;
     strong::Limits lim;
